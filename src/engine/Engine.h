@@ -1,0 +1,216 @@
+#pragma once
+// The audio engine: the one header the rest of Sonavel includes.
+//
+// An Engine owns the output and recording devices and a table of channels addressed by
+// 32-bit handles (0 = failure). Every operation that fails sets the calling thread's last
+// error code (errorGetCode) and changes nothing; a zero, freed or wrong-kind handle fails
+// with ErrorCode::Handle. Operations that succeed set ErrorCode::Ok.
+//
+// Threads: every operation may be called from any thread except where noted; the engine
+// takes its lock only briefly. Played channels are mixed on the engine's own mixing thread
+// into a short ring buffer that the device callback drains. Syncs and DSP callbacks run on
+// the mixing thread (or, for decoding channels, on the thread that pulls data): they must
+// only store values or set flags and must not call back into the engine, except where noted.
+//
+// Units: lengths and positions are bytes of the channel's own sample format
+// (frames x channels x 2 for 16-bit, x 4 for float channels) unless a PosMode says otherwise;
+// times are seconds; rates are Hz; pitch is in semitones.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sonavel::engine {
+
+using Handle = std::uint32_t;
+
+// Last-error codes. The numbers are what the audio error message prints.
+enum class ErrorCode : int {
+    Ok = 0,
+    Memory = 1,      // out of memory
+    FileOpen = 2,    // the file could not be opened
+    Driver = 3,      // no free or usable device driver
+    Handle = 5,      // zero, freed or wrong-kind handle
+    Format = 6,      // unsupported sample format
+    Position = 7,    // invalid position
+    Init = 8,        // the device has not been opened
+    Start = 9,       // the device could not be started
+    Already = 14,    // already open / already done
+    NotAudio = 17,   // the file holds no audio the decoders understand
+    IllegalType = 19,
+    IllegalParam = 20,
+    Device = 23,     // invalid device number
+    NoPlay = 24,     // the channel is not playing
+    Freq = 25,       // illegal sample rate
+    NotFile = 27,    // the stream is not a file stream
+    NotAvailable = 37,
+    Decode = 38,     // the channel is a decoding channel (or is not, where one is required)
+    FileForm = 41,   // unsupported file format
+    Ended = 45,      // the channel has ended
+    Busy = 46,
+    Create = 33,     // a file or process could not be created
+    Unknown = -1,
+};
+
+// Stream and channel creation flags (bit values as the rest of the code passes them).
+namespace flags {
+inline constexpr std::uint32_t kFloat = 0x100;          // 32-bit float samples instead of 16-bit
+inline constexpr std::uint32_t kLoop = 0x4;             // restart at the end (file streams)
+inline constexpr std::uint32_t kDecode = 0x200000;      // decoding channel: pulled by the caller, never played
+inline constexpr std::uint32_t kFreeSource = 0x10000;   // tempo stream: free the source with it
+inline constexpr std::uint32_t kAutoFree = 0x40000;     // free the channel when playback ends
+inline constexpr std::uint32_t kUnicode = 0x80000000;   // accepted and ignored: paths are UTF-8 here
+} // namespace flags
+
+enum class PosMode { Byte = 0, MidiTick = 2 };
+
+enum class ActiveState { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
+
+enum class Attribute {
+    Volume = 2,          // 0..1 (linear gain; values above 1 amplify)
+    TempoPercent = 0x10000, // -95..+5000, 0 = unchanged (tempo streams only)
+    TempoPitch = 0x10001,   // semitones, -60..+60, 0 = unchanged (tempo streams only)
+};
+
+enum class ConfigOption { FloatDsp = 9 };
+
+enum class SyncType {
+    End = 2,          // the channel reached its end (fires once per end)
+    SetPosition = 11, // the position was set with channelSetPosition
+};
+
+enum class FxType { PitchShift = 0x10015 };
+
+// Parameters of the pitch-shift effect: the five-field record every caller fills the same way.
+struct PitchShiftParams {
+    float pitchFactor = 0.0f; // overall factor; 0 = use semitones only
+    float semitones = 0.0f;
+    std::int32_t fftSize = 2048;
+    std::int32_t oversampling = 16;
+    std::int32_t channels = -1; // -1 = all channels
+};
+
+struct ChannelInfo {
+    std::uint32_t freq = 0;     // sample rate, Hz
+    std::uint32_t chans = 0;    // channel count
+    std::uint32_t flags = 0;    // creation flags
+    std::uint32_t origBits = 0; // bits per sample of the source file (0 if unknown)
+};
+
+struct DeviceInfo {
+    std::string name;
+    bool isDefault = false;
+};
+
+struct RecordInput {
+    std::string name;
+    std::uint32_t flags = 0; // kInputOff set when the input is switched off
+    static constexpr std::uint32_t kInputOff = 0x10000;
+};
+
+// Sync callback: handle of the sync, the channel, a data value (unused: 0) and the user value.
+using SyncProc = std::function<void(Handle sync, Handle channel, std::uint32_t data)>;
+
+// User stream procedure: fill `buffer` with up to `bytes` bytes in the stream's format and
+// return how many were written; return fewer (or 0) to end the stream.
+using StreamProc = std::function<std::uint32_t(void* buffer, std::uint32_t bytes)>;
+
+// DSP callback on a channel: `samples` interleaved floats, `frames` frames; edit in place.
+using DspProc = std::function<void(float* samples, std::uint32_t frames, std::uint32_t chans)>;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- status --------------------------------------------------------------------------
+    ErrorCode errorGetCode() const; // last error of the calling thread
+    static std::uint32_t version(); // 0x0204xxxx
+    bool setConfig(ConfigOption option, std::uint32_t value);
+
+    // --- devices -------------------------------------------------------------------------
+    // device: 1 = the first output device, -1 = the system default, 0 = no sound (decoding only).
+    // Fails with Already when open, Device for an unknown number, Driver when none can be opened.
+    bool init(int device, std::uint32_t freq, std::uint32_t deviceFlags = 0);
+    // Frees every channel and closes the output (and nothing else). Harmless when not open.
+    bool free();
+    bool isInitialised() const;
+    std::vector<DeviceInfo> outputDevices() const;
+
+    bool recordInit(int device); // 0 = the first capture device, -1 = default
+    bool recordFree();
+    // Input i of the open recording device, nullopt past the last one (or when not open).
+    std::optional<RecordInput> recordGetInput(int index) const;
+
+    // --- creating channels ---------------------------------------------------------------
+    // A file stream decoded by libsndfile (MP3, WAV, FLAC, OGG...). Flags: kDecode, kFloat,
+    // kLoop, kAutoFree. Needs init() unless kDecode is given. 0 with FileOpen or FileForm.
+    Handle streamCreateFile(const std::string& path, std::uint32_t streamFlags);
+    // A stream filled by `proc` (may be empty: the stream then produces nothing but exists).
+    Handle streamCreate(std::uint32_t freq, std::uint32_t chans, std::uint32_t streamFlags, StreamProc proc);
+    // A tempo stream over `source` (which must be a decoding channel). Flags: kDecode,
+    // kFreeSource, kLoop. With tempo 0 % and pitch 0 it passes the source through bit-exactly.
+    Handle tempoCreate(Handle source, std::uint32_t streamFlags);
+
+    // Frees any channel (and the source of a tempo stream created with kFreeSource).
+    bool channelFree(Handle channel);
+
+    // --- playback ------------------------------------------------------------------------
+    // restart: start from the beginning; otherwise resume from where the channel is.
+    bool channelPlay(Handle channel, bool restart);
+    bool channelPause(Handle channel);
+    bool channelStop(Handle channel);
+    ActiveState channelIsActive(Handle channel) const; // decoding channels: Playing until the end
+
+    // --- position and length -------------------------------------------------------------
+    std::int64_t channelGetLength(Handle channel, PosMode mode = PosMode::Byte) const; // -1 on error
+    std::int64_t channelGetPosition(Handle channel, PosMode mode = PosMode::Byte) const;
+    bool channelSetPosition(Handle channel, std::int64_t pos, PosMode mode = PosMode::Byte);
+    double channelBytes2Seconds(Handle channel, std::int64_t bytes) const; // negative on error
+    std::int64_t channelSeconds2Bytes(Handle channel, double seconds) const; // -1 on error
+    bool channelGetInfo(Handle channel, ChannelInfo& info) const;
+
+    // --- attributes, effects, syncs, DSP -------------------------------------------------
+    bool channelSetAttribute(Handle channel, Attribute attribute, float value);
+    bool channelGetAttribute(Handle channel, Attribute attribute, float& value) const;
+    // Current tempo ratio of a tempo stream (1 = unchanged), 0 on error.
+    float tempoGetRateRatio(Handle channel) const;
+
+    // Adds an effect; higher priority runs first. Returns the effect handle.
+    Handle channelSetFX(Handle channel, FxType type, int priority);
+    bool fxSetParameters(Handle fx, const PitchShiftParams& params);
+    bool fxGetParameters(Handle fx, PitchShiftParams& params) const;
+    bool channelRemoveFX(Handle channel, Handle fx);
+
+    Handle channelSetSync(Handle channel, SyncType type, std::uint64_t param, SyncProc proc);
+    bool channelRemoveSync(Handle channel, Handle sync);
+
+    Handle channelSetDSP(Handle channel, DspProc proc, int priority);
+    bool channelRemoveDSP(Handle channel, Handle dsp);
+
+    // --- data ----------------------------------------------------------------------------
+    // Decoding channel: pulls and consumes up to `bytes` bytes in the channel's format and
+    // returns how many were produced (0 at the end, -1 on error). Played channel: copies the
+    // latest `bytes` bytes that were sent to the device, without consuming anything.
+    std::int64_t channelGetData(Handle channel, void* buffer, std::uint32_t bytes);
+    // Like channelGetData, but returns the latest output as floats whatever the channel's format.
+    std::int64_t channelGetDataFloat(Handle channel, float* buffer, std::uint32_t floats);
+    // Magnitudes of a 32768-point FFT of the next block (Hann window, channels mixed to mono):
+    // writes 16384 floats. Decoding channels consume the block and return the bytes consumed;
+    // played channels analyse the latest output.
+    static constexpr std::uint32_t kFft32768Bins = 16384;
+    std::int64_t channelGetFft32768(Handle channel, float* magnitudes);
+    // Peak level of the latest output: low 16 bits left, high 16 bits right (0..32768); -1 on error.
+    std::int32_t channelGetLevel(Handle channel) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace sonavel::engine
