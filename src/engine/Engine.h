@@ -28,6 +28,10 @@ namespace sonavel::engine {
 using Handle = std::uint32_t;
 
 // Last-error codes. The numbers are what the audio error message prints.
+// (ErrorCode::Handle deliberately shares its name with the handle type; GCC's -Wshadow
+// would flag the enumerator, so the warning is silenced for this declaration only.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class ErrorCode : int {
     Ok = 0,
     Memory = 1,      // out of memory
@@ -54,6 +58,7 @@ enum class ErrorCode : int {
     Create = 33,     // a file or process could not be created
     Unknown = -1,
 };
+#pragma GCC diagnostic pop
 
 // Stream and channel creation flags (bit values as the rest of the code passes them).
 namespace flags {
