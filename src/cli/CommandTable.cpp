@@ -1,0 +1,34 @@
+#include "cli/CommandTable.h"
+
+#include "cli/CheckCommand.h"
+#include "cli/PitchCommand.h"
+
+#include <array>
+
+namespace sonavel::cli {
+
+namespace {
+
+const std::array kCommands{
+    Command{"pitch", "pitch [--json] FILE...", "measure the reference tuning (A4, 424-448 Hz) of each file",
+            &runPitchCommand},
+    Command{"check", "check [--json] FILE...",
+            "tell whether each file is tuned to 440 Hz, to 432 Hz or neither", &runCheckCommand},
+};
+
+} // namespace
+
+std::span<const Command> commandTable() {
+    return kCommands;
+}
+
+const Command* findCommand(std::string_view name) {
+    for (const Command& command : kCommands) {
+        if (command.name == name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace sonavel::cli

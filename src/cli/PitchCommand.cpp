@@ -1,0 +1,15 @@
+#include "cli/PitchCommand.h"
+
+#include "cli/FileMeasurement.h"
+
+namespace sonavel::cli {
+
+int runPitchCommand(const CommandContext& context) {
+    const FileMeasurement measurement(
+        "pitch [--json] FILE...",
+        [](const core::PitchResult& result) { return fixedDecimals(result.bestReference(), 5); },
+        [](JsonObject&, const core::PitchResult&) {});
+    return measurement.run(context);
+}
+
+} // namespace sonavel::cli

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sonavel::testsupport {
+
+// Small generated audio fixtures for tests and benchmarks: tuned chords, silence, raw bytes,
+// WAV files written with libsndfile and MP3 files encoded by the system's lame. Nothing here
+// is shared between threads.
+
+enum class WavSamples { Pcm16, Float32 };
+
+// Interleaved samples of `channels` channels at `rate` Hz.
+struct Signal {
+    int rate = 44100;
+    int channels = 1;
+    std::vector<float> samples;
+
+    std::size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
+};
+
+// Semitone offsets from A4 of the notes of a chord.
+using Chord = std::vector<int>;
+
+// A rich A-major chord spread over four octaves (A2 ... E6), enough to pin a tuning.
+const Chord& aMajorChord();
+
+// `seconds` of `chord` tuned so that A4 = `referenceHz`: each note a sine with three
+// harmonics, every channel the same, peak below full scale.
+Signal tunedChord(double referenceHz, const Chord& chord, double seconds, int rate = 44100, int channels = 1,
+                  float gain = 0.5f);
+Signal silence(double seconds, int rate = 44100, int channels = 1);
+
+// Appends `tail` to `head` (same rate and channel count).
+void append(Signal& head, const Signal& tail);
+
+// Writes a WAV file; false (with nothing promised about the file) when libsndfile refuses.
+bool writeWav(const std::string& path, const Signal& signal, WavSamples format = WavSamples::Pcm16);
+
+// Writes raw bytes, e.g. a zero-length file or random noise.
+void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);
+
+// The first `keep` bytes of `source` written to `target`.
+bool truncateCopy(const std::string& source, const std::string& target, std::size_t keep);
+
+// Path of the lame encoder, or empty when it is not installed.
+std::string lamePath();
+
+// Encodes a WAV file to MP3 with lame (constant 128 kbit/s, quiet). False when lame is missing
+// or fails.
+bool encodeMp3(const std::string& wavPath, const std::string& mp3Path);
+
+} // namespace sonavel::testsupport
