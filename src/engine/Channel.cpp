@@ -1,0 +1,198 @@
+#include "engine/Channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sonavel::engine {
+
+namespace {
+constexpr std::size_t kSourceBlockFrames = 1024;
+}
+
+Channel::Channel(Handle handle, SampleFormat format, std::uint32_t flags)
+    : m_handle(handle), m_format(format), m_flags(flags),
+      m_history(static_cast<std::size_t>(kHistoryFrames) * format.chans, 0.0f) {}
+
+Channel::~Channel() = default;
+
+std::size_t Channel::read(float* out, std::size_t frames, bool record) {
+    std::vector<Firing> firing;
+    std::size_t produced = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        produced = pullLocked(out, frames);
+        if (record)
+            recordLocked(out, produced);
+        firing.swap(m_firing);
+    }
+    for (auto& f : firing)
+        f.proc(f.sync, m_handle, 0);
+    return produced;
+}
+
+void Channel::runPendingSyncs() {
+    std::vector<Firing> firing;
+    {
+        std::lock_guard lock(m_mutex);
+        firing.swap(m_firing);
+    }
+    for (auto& f : firing)
+        f.proc(f.sync, m_handle, 0);
+}
+
+std::size_t Channel::pullLocked(float* out, std::size_t frames) {
+    const std::uint32_t chans = m_format.chans;
+    std::size_t produced = 0;
+    if (m_loopPending) {
+        m_loopPending = false;
+        restartLocked();
+    }
+    while (produced < frames) {
+        const std::size_t available = (m_fifo.size() - m_fifoRead) / chans;
+        if (available > 0) {
+            const std::size_t take = std::min(available, frames - produced);
+            std::memcpy(out + produced * chans, m_fifo.data() + m_fifoRead, take * chans * sizeof(float));
+            m_fifoRead += take * chans;
+            produced += take;
+            m_delivered += static_cast<std::int64_t>(take);
+            continue;
+        }
+        m_fifo.clear();
+        m_fifoRead = 0;
+        if (!m_sourceEnded) {
+            fillBlockLocked();
+            continue;
+        }
+        // The source and the chain are exhausted: this is the end.
+        if (!m_endReported) {
+            m_endReported = true;
+            queueSyncsLocked(SyncType::End);
+        }
+        if (!(m_flags & flags::kLoop))
+            break;
+        const bool hasEndSync = std::any_of(m_syncs.begin(), m_syncs.end(),
+                                            [](const Sync& s) { return s.type == SyncType::End; });
+        if (hasEndSync) {
+            // Let the end syncs run (they may stop or free the channel) before the next pass.
+            m_loopPending = true;
+            break;
+        }
+        if (lengthFrames() == 0 || !restartLocked())
+            break;
+    }
+    return produced;
+}
+
+void Channel::fillBlockLocked() {
+    const std::uint32_t chans = m_format.chans;
+    m_block.resize(kSourceBlockFrames * chans);
+    const std::size_t got = readSource(m_block.data(), kSourceBlockFrames);
+    m_block.resize(got * chans);
+    if (got < kSourceBlockFrames)
+        m_sourceEnded = true;
+    for (auto& stage : m_stages)
+        stage->process(m_block, chans, m_sourceEnded);
+    m_fifo.insert(m_fifo.end(), m_block.begin(), m_block.end());
+}
+
+std::int64_t Channel::positionFrames() const {
+    return m_positionBase + m_delivered;
+}
+
+bool Channel::setPositionLocked(std::int64_t frame) {
+    if (!seekSource(frame))
+        return false;
+    resetChainLocked();
+    m_positionBase = frame;
+    queueSyncsLocked(SyncType::SetPosition);
+    return true;
+}
+
+bool Channel::restartLocked() {
+    if (!seekSource(0))
+        return false;
+    resetChainLocked();
+    m_positionBase = 0;
+    return true;
+}
+
+void Channel::resetChainLocked() {
+    m_fifo.clear();
+    m_fifoRead = 0;
+    m_sourceEnded = false;
+    m_endReported = false;
+    m_loopPending = false;
+    m_delivered = 0;
+    for (auto& stage : m_stages)
+        stage->reset();
+}
+
+void Channel::queueSyncsLocked(SyncType type) {
+    for (const auto& s : m_syncs)
+        if (s.type == type && s.proc)
+            m_firing.push_back({s.proc, s.handle});
+}
+
+void Channel::addStage(std::unique_ptr<ChannelStage> stage) {
+    const int priority = stage->priority();
+    auto pos = std::find_if(m_stages.begin(), m_stages.end(),
+                            [priority](const auto& s) { return s->priority() < priority; });
+    m_stages.insert(pos, std::move(stage));
+}
+
+bool Channel::removeStage(Handle stage) {
+    auto it = std::find_if(m_stages.begin(), m_stages.end(),
+                           [stage](const auto& s) { return s->handle() == stage; });
+    if (it == m_stages.end())
+        return false;
+    m_stages.erase(it);
+    return true;
+}
+
+ChannelStage* Channel::findStage(Handle stage) {
+    for (auto& s : m_stages)
+        if (s->handle() == stage)
+            return s.get();
+    return nullptr;
+}
+
+void Channel::addSync(Handle sync, SyncType type, SyncProc proc) {
+    m_syncs.push_back({sync, type, std::move(proc)});
+}
+
+bool Channel::removeSync(Handle sync) {
+    auto it =
+        std::find_if(m_syncs.begin(), m_syncs.end(), [sync](const Sync& s) { return s.handle == sync; });
+    if (it == m_syncs.end())
+        return false;
+    m_syncs.erase(it);
+    return true;
+}
+
+void Channel::recordLocked(const float* samples, std::size_t frames) {
+    const std::size_t chans = m_format.chans;
+    const std::size_t total = m_history.size();
+    std::size_t count = frames * chans;
+    if (count > total) {
+        samples += count - total;
+        count = total;
+    }
+    const std::size_t first = std::min(count, total - m_historyWrite);
+    std::memcpy(m_history.data() + m_historyWrite, samples, first * sizeof(float));
+    std::memcpy(m_history.data(), samples + first, (count - first) * sizeof(float));
+    m_historyWrite = (m_historyWrite + count) % total;
+}
+
+void Channel::copyHistory(float* out, std::size_t frames) const {
+    const std::size_t chans = m_format.chans;
+    const std::size_t total = m_history.size();
+    std::size_t count = std::min(frames, static_cast<std::size_t>(kHistoryFrames)) * chans;
+    const std::size_t start = (m_historyWrite + total - count) % total;
+    const std::size_t first = std::min(count, total - start);
+    std::memcpy(out, m_history.data() + start, first * sizeof(float));
+    std::memcpy(out + first, m_history.data(), (count - first) * sizeof(float));
+    if (frames * chans > count)
+        std::memset(out + count, 0, (frames * chans - count) * sizeof(float));
+}
+
+} // namespace sonavel::engine

@@ -1,0 +1,116 @@
+#pragma once
+// Base of every channel (file, user and tempo streams): its sample format, state, volume,
+// processing chain (effects and DSP in priority order), syncs, and the history of its latest
+// output. Owned through shared_ptr by the Engine's handle table (and by the mixing thread while
+// it mixes). Every member is guarded by mutex(); syncs are called after the lock is released.
+
+#include "engine/ChannelStage.h"
+#include "engine/Engine.h"
+#include "engine/SampleFormat.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace sonavel::engine {
+
+class Channel {
+public:
+    Channel(Handle handle, SampleFormat format, std::uint32_t flags);
+    virtual ~Channel();
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    Handle handle() const { return m_handle; }
+    const SampleFormat& format() const { return m_format; }
+    std::uint32_t flags() const { return m_flags; }
+    bool isDecoding() const { return (m_flags & flags::kDecode) != 0; }
+    std::mutex& mutex() const { return m_mutex; }
+
+    // --- pulling (lock NOT held by the caller; syncs fire on this thread) ----------------
+    // Produces up to `frames` processed frames; fewer only at the end (or a loop point
+    // that has end syncs to run). Records the output into the history when `record`.
+    std::size_t read(float* out, std::size_t frames, bool record = false);
+    // Calls the syncs queued by a *Locked operation (e.g. setPositionLocked).
+    void runPendingSyncs();
+
+    // --- under mutex() -------------------------------------------------------------------
+    virtual std::int64_t lengthFrames() const = 0; // -1 when unknown
+    virtual std::int64_t positionFrames() const;   // frames of output delivered so far
+    bool setPositionLocked(std::int64_t frame);    // seeks; queues SetPosition syncs
+    bool restartLocked();                          // back to the start, end flags cleared
+    bool endedLocked() const { return m_endReported; }
+    virtual std::uint32_t origBits() const { return 0; }
+    virtual bool isFileStream() const { return false; }
+
+    void addStage(std::unique_ptr<ChannelStage> stage);
+    bool removeStage(Handle stage);
+    ChannelStage* findStage(Handle stage);
+    void addSync(Handle sync, SyncType type, SyncProc proc);
+    bool removeSync(Handle sync);
+
+    // Latest `frames` output frames (zeros before anything was played); false if none yet.
+    void copyHistory(float* out, std::size_t frames) const;
+    std::uint32_t historyFrames() const { return kHistoryFrames; }
+
+    // --- lock-free state -----------------------------------------------------------------
+    std::atomic<ActiveState> state{ActiveState::Stopped};
+    std::atomic<float> volume{1.0f};
+    std::atomic<bool> freed{false};
+
+    static constexpr std::uint32_t kHistoryFrames = 32768;
+
+    // Touched only by the mixing thread: resampling to the device rate and the volume ramp.
+    struct MixState {
+        std::vector<float> source;
+        double phase = 0.0;
+        float lastGain = -1.0f;
+    };
+    MixState mix;
+
+protected:
+    // Reads up to `frames` source frames (interleaved float); fewer only at the end.
+    virtual std::size_t readSource(float* out, std::size_t frames) = 0;
+    virtual bool seekSource(std::int64_t frame) = 0;
+
+private:
+    struct Sync {
+        Handle handle;
+        SyncType type;
+        SyncProc proc;
+    };
+    struct Firing {
+        SyncProc proc;
+        Handle sync;
+    };
+
+    std::size_t pullLocked(float* out, std::size_t frames);
+    void fillBlockLocked();
+    void queueSyncsLocked(SyncType type);
+    void resetChainLocked();
+    void recordLocked(const float* samples, std::size_t frames);
+
+    const Handle m_handle;
+    const SampleFormat m_format;
+    const std::uint32_t m_flags;
+    mutable std::mutex m_mutex;
+
+    std::vector<std::unique_ptr<ChannelStage>> m_stages; // highest priority first
+    std::vector<Sync> m_syncs;
+    std::vector<Firing> m_firing;
+
+    std::vector<float> m_block;
+    std::vector<float> m_fifo;
+    std::size_t m_fifoRead = 0;
+    bool m_sourceEnded = false;
+    bool m_endReported = false;
+    bool m_loopPending = false;
+    std::int64_t m_positionBase = 0;
+    std::int64_t m_delivered = 0;
+
+    std::vector<float> m_history;
+    std::size_t m_historyWrite = 0;
+};
+
+} // namespace sonavel::engine

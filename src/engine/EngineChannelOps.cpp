@@ -1,0 +1,265 @@
+// Engine operations on one channel: position and length, attributes, effects, syncs, DSP.
+#include "engine/Engine.h"
+
+#include "engine/DspStage.h"
+#include "engine/EngineImpl.h"
+#include "engine/ErrorState.h"
+#include "engine/PitchShiftFx.h"
+#include "engine/TempoStream.h"
+
+#include <cmath>
+
+namespace sonavel::engine {
+
+namespace {
+template <typename T> T ok(T value) {
+    setLastError(ErrorCode::Ok);
+    return value;
+}
+} // namespace
+
+std::int64_t Engine::channelGetLength(Handle channel, PosMode mode) const {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return -1;
+    if (mode != PosMode::Byte)
+        return failWith(ErrorCode::NotAvailable, std::int64_t{-1});
+    std::lock_guard lock(ch->mutex());
+    const std::int64_t frames = ch->lengthFrames();
+    if (frames < 0)
+        return failWith(ErrorCode::NotAvailable, std::int64_t{-1});
+    return ok(ch->format().framesToBytes(frames));
+}
+
+std::int64_t Engine::channelGetPosition(Handle channel, PosMode mode) const {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return -1;
+    if (mode != PosMode::Byte)
+        return failWith(ErrorCode::NotAvailable, std::int64_t{-1});
+    std::int64_t frames = 0;
+    {
+        std::lock_guard lock(ch->mutex());
+        frames = ch->positionFrames();
+    }
+    // A played channel is mixed a little ahead: report what is being heard.
+    if (!ch->isDecoding() && ch->state == ActiveState::Playing) {
+        std::lock_guard lock(m_impl->mutex);
+        if (m_impl->output && m_impl->output->freq() == ch->format().freq)
+            frames =
+                std::max<std::int64_t>(0, frames - static_cast<std::int64_t>(m_impl->output->queuedFrames()));
+    }
+    return ok(ch->format().framesToBytes(frames));
+}
+
+bool Engine::channelSetPosition(Handle channel, std::int64_t pos, PosMode mode) {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return false;
+    if (mode != PosMode::Byte)
+        return failWith(ErrorCode::NotAvailable, false);
+    if (pos < 0)
+        return failWith(ErrorCode::Position, false);
+    bool moved = false;
+    {
+        std::lock_guard lock(ch->mutex());
+        const std::int64_t length = ch->lengthFrames();
+        const std::int64_t frame = ch->format().bytesToFrames(pos);
+        if (length >= 0 && frame > length)
+            return failWith(ErrorCode::Position, false);
+        moved = ch->setPositionLocked(frame);
+    }
+    if (!moved)
+        return failWith(ch->isFileStream() || dynamic_cast<TempoStream*>(ch.get()) ? ErrorCode::Position
+                                                                                   : ErrorCode::NotFile,
+                        false);
+    ch->runPendingSyncs();
+    return ok(true);
+}
+
+double Engine::channelBytes2Seconds(Handle channel, std::int64_t bytes) const {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return -1.0;
+    if (bytes < 0)
+        return failWith(ErrorCode::IllegalParam, -1.0);
+    const auto& f = ch->format();
+    return ok(static_cast<double>(f.bytesToFrames(bytes)) / f.freq);
+}
+
+std::int64_t Engine::channelSeconds2Bytes(Handle channel, double seconds) const {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return -1;
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 1e9)
+        return failWith(ErrorCode::IllegalParam, std::int64_t{-1});
+    const auto& f = ch->format();
+    return ok(f.framesToBytes(static_cast<std::int64_t>(std::llround(seconds * f.freq))));
+}
+
+bool Engine::channelGetInfo(Handle channel, ChannelInfo& info) const {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return false;
+    info.freq = ch->format().freq;
+    info.chans = ch->format().chans;
+    info.flags = ch->flags();
+    info.origBits = ch->origBits();
+    return ok(true);
+}
+
+bool Engine::channelSetAttribute(Handle channel, Attribute attribute, float value) {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return false;
+    if (attribute == Attribute::Volume) {
+        if (!std::isfinite(value) || value < 0.0f || value > 100.0f)
+            return failWith(ErrorCode::IllegalParam, false);
+        ch->volume = value;
+        return ok(true);
+    }
+    auto* tempo = dynamic_cast<TempoStream*>(ch.get());
+    if (!tempo)
+        return failWith(ErrorCode::IllegalType, false);
+    std::lock_guard lock(ch->mutex());
+    bool done = false;
+    if (attribute == Attribute::TempoPercent)
+        done = tempo->setTempoPercent(value);
+    else if (attribute == Attribute::TempoPitch)
+        done = tempo->setPitchSemitones(value);
+    else
+        return failWith(ErrorCode::IllegalType, false);
+    return done ? ok(true) : failWith(ErrorCode::IllegalParam, false);
+}
+
+bool Engine::channelGetAttribute(Handle channel, Attribute attribute, float& value) const {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return false;
+    if (attribute == Attribute::Volume) {
+        value = ch->volume;
+        return ok(true);
+    }
+    auto* tempo = dynamic_cast<TempoStream*>(ch.get());
+    if (!tempo)
+        return failWith(ErrorCode::IllegalType, false);
+    std::lock_guard lock(ch->mutex());
+    if (attribute == Attribute::TempoPercent)
+        value = tempo->tempoPercent();
+    else if (attribute == Attribute::TempoPitch)
+        value = tempo->pitchSemitones();
+    else
+        return failWith(ErrorCode::IllegalType, false);
+    return ok(true);
+}
+
+float Engine::tempoGetRateRatio(Handle channel) const {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return 0.0f;
+    auto* tempo = dynamic_cast<TempoStream*>(ch.get());
+    if (!tempo)
+        return failWith(ErrorCode::IllegalType, 0.0f);
+    std::lock_guard lock(ch->mutex());
+    return ok(1.0f + tempo->tempoPercent() / 100.0f);
+}
+
+// --- effects, syncs, DSP ------------------------------------------------------------------
+
+Handle Engine::channelSetFX(Handle channel, FxType type, int priority) {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return 0;
+    if (type != FxType::PitchShift)
+        return failWith(ErrorCode::IllegalType, Handle{0});
+    Handle fx = 0;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        if (!m_impl->channels.count(channel))
+            return failWith(ErrorCode::Handle, Handle{0});
+        fx = m_impl->newHandleLocked();
+        m_impl->owners[fx] = channel;
+    }
+    std::lock_guard lock(ch->mutex());
+    ch->addStage(std::make_unique<PitchShiftFx>(fx, priority, ch->format().freq, ch->format().chans));
+    return ok(fx);
+}
+
+bool Engine::fxSetParameters(Handle fx, const PitchShiftParams& params) {
+    auto ch = m_impl->findOwner(fx);
+    if (!ch)
+        return false;
+    std::lock_guard lock(ch->mutex());
+    auto* shifter = dynamic_cast<PitchShiftFx*>(ch->findStage(fx));
+    if (!shifter)
+        return failWith(ErrorCode::Handle, false);
+    return shifter->setParameters(params) ? ok(true) : failWith(ErrorCode::IllegalParam, false);
+}
+
+bool Engine::fxGetParameters(Handle fx, PitchShiftParams& params) const {
+    auto ch = m_impl->findOwner(fx);
+    if (!ch)
+        return false;
+    std::lock_guard lock(ch->mutex());
+    auto* shifter = dynamic_cast<PitchShiftFx*>(ch->findStage(fx));
+    if (!shifter)
+        return failWith(ErrorCode::Handle, false);
+    params = shifter->parameters();
+    return ok(true);
+}
+
+bool Engine::channelRemoveFX(Handle channel, Handle fx) {
+    return m_impl->removeOwned(channel, fx, [](Channel& ch, Handle h) { return ch.removeStage(h); });
+}
+
+Handle Engine::channelSetSync(Handle channel, SyncType type, std::uint64_t, SyncProc proc) {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return 0;
+    if (type != SyncType::End && type != SyncType::SetPosition)
+        return failWith(ErrorCode::IllegalType, Handle{0});
+    if (!proc)
+        return failWith(ErrorCode::IllegalParam, Handle{0});
+    Handle sync = 0;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        if (!m_impl->channels.count(channel))
+            return failWith(ErrorCode::Handle, Handle{0});
+        sync = m_impl->newHandleLocked();
+        m_impl->owners[sync] = channel;
+    }
+    std::lock_guard lock(ch->mutex());
+    ch->addSync(sync, type, std::move(proc));
+    return ok(sync);
+}
+
+bool Engine::channelRemoveSync(Handle channel, Handle sync) {
+    return m_impl->removeOwned(channel, sync, [](Channel& ch, Handle h) { return ch.removeSync(h); });
+}
+
+Handle Engine::channelSetDSP(Handle channel, DspProc proc, int priority) {
+    auto ch = m_impl->find(channel);
+    if (!ch)
+        return 0;
+    if (!proc)
+        return failWith(ErrorCode::IllegalParam, Handle{0});
+    Handle dsp = 0;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        if (!m_impl->channels.count(channel))
+            return failWith(ErrorCode::Handle, Handle{0});
+        dsp = m_impl->newHandleLocked();
+        m_impl->owners[dsp] = channel;
+    }
+    std::lock_guard lock(ch->mutex());
+    ch->addStage(std::make_unique<DspStage>(dsp, priority, std::move(proc)));
+    return ok(dsp);
+}
+
+bool Engine::channelRemoveDSP(Handle channel, Handle dsp) {
+    return m_impl->removeOwned(channel, dsp, [](Channel& ch, Handle h) {
+        return dynamic_cast<DspStage*>(ch.findStage(h)) && ch.removeStage(h);
+    });
+}
+
+} // namespace sonavel::engine

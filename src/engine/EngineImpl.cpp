@@ -1,0 +1,82 @@
+#include "engine/EngineImpl.h"
+
+#include "engine/ErrorState.h"
+#include "engine/TempoStream.h"
+
+namespace sonavel::engine {
+
+Handle Engine::Impl::newHandleLocked() {
+    // Never 0, never one still in use; handles are not reused until the counter wraps.
+    for (;;) {
+        const Handle h = nextHandle++;
+        if (h != 0 && !channels.count(h) && !owners.count(h))
+            return h;
+    }
+}
+
+std::shared_ptr<Channel> Engine::Impl::find(Handle handle) const {
+    std::lock_guard lock(mutex);
+    auto it = channels.find(handle);
+    if (it == channels.end())
+        return failWith(ErrorCode::Handle, std::shared_ptr<Channel>{});
+    return it->second;
+}
+
+std::shared_ptr<Channel> Engine::Impl::findOwner(Handle handle) const {
+    std::lock_guard lock(mutex);
+    auto owner = owners.find(handle);
+    if (owner == owners.end())
+        return failWith(ErrorCode::Handle, std::shared_ptr<Channel>{});
+    auto it = channels.find(owner->second);
+    if (it == channels.end())
+        return failWith(ErrorCode::Handle, std::shared_ptr<Channel>{});
+    return it->second;
+}
+
+void Engine::Impl::add(const std::shared_ptr<Channel>& channel) {
+    std::lock_guard lock(mutex);
+    channels.emplace(channel->handle(), channel);
+}
+
+void Engine::Impl::eraseLocked(Handle handle, std::vector<std::shared_ptr<Channel>>& dropped) {
+    auto it = channels.find(handle);
+    if (it == channels.end())
+        return;
+    auto channel = it->second;
+    channels.erase(it);
+    channel->freed = true;
+    channel->state = ActiveState::Stopped;
+    for (auto o = owners.begin(); o != owners.end();)
+        o = o->second == handle ? owners.erase(o) : std::next(o);
+    if (auto* tempo = dynamic_cast<TempoStream*>(channel.get());
+        tempo && (channel->flags() & flags::kFreeSource))
+        eraseLocked(tempo->source()->handle(), dropped);
+    dropped.push_back(std::move(channel));
+}
+
+void Engine::Impl::autoFree(const std::shared_ptr<Channel>& channel) {
+    if (!(channel->flags() & flags::kAutoFree))
+        return;
+    std::vector<std::shared_ptr<Channel>> dropped;
+    std::lock_guard lock(mutex);
+    eraseLocked(channel->handle(), dropped);
+    // `dropped` dies here on the mixing thread, which still holds the channel: no release
+    // happens in the device callback.
+}
+
+bool Engine::Impl::removeOwned(Handle channel, Handle item,
+                               const std::function<bool(Channel&, Handle)>& remove) {
+    std::lock_guard lock(mutex);
+    auto owner = owners.find(item);
+    auto it = channels.find(channel);
+    if (owner == owners.end() || owner->second != channel || it == channels.end())
+        return failWith(ErrorCode::Handle, false);
+    std::lock_guard channelLock(it->second->mutex());
+    if (!remove(*it->second, item))
+        return failWith(ErrorCode::Handle, false);
+    owners.erase(owner);
+    setLastError(ErrorCode::Ok);
+    return true;
+}
+
+} // namespace sonavel::engine

@@ -1,0 +1,47 @@
+#pragma once
+// Engine's private state: the handle table (channels, and which channel owns each effect,
+// sync and DSP handle), the output device and the recording device. Guarded by `mutex`,
+// which is held only to look up or change the table, never while audio is processed.
+
+#include "engine/Channel.h"
+#include "engine/Engine.h"
+#include "engine/OutputDevice.h"
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sonavel::engine {
+
+struct Engine::Impl {
+    mutable std::mutex mutex;
+    std::unordered_map<Handle, std::shared_ptr<Channel>> channels;
+    std::unordered_map<Handle, Handle> owners; // effect / sync / DSP handle -> its channel
+    Handle nextHandle = 1;
+
+    std::unique_ptr<OutputDevice> output;
+    bool outputUsesSdl = false;
+    SDL_AudioDeviceID capture = 0;
+    std::vector<std::string> captureInputs;
+    std::uint32_t floatDsp = 1;
+
+    Handle newHandleLocked();
+    // The live channel behind `handle`, or null with ErrorCode::Handle.
+    std::shared_ptr<Channel> find(Handle handle) const;
+    // The channel owning effect/sync/DSP `handle`, or null with ErrorCode::Handle.
+    std::shared_ptr<Channel> findOwner(Handle handle) const;
+    void add(const std::shared_ptr<Channel>& channel);
+    // Takes `handle` (and a kFreeSource tempo stream's source) out of the table; the caller
+    // drops the returned references outside the lock.
+    void eraseLocked(Handle handle, std::vector<std::shared_ptr<Channel>>& dropped);
+    void autoFree(const std::shared_ptr<Channel>& channel);
+    // Removes `item` (an effect, sync or DSP of `channel`) from the table and the channel.
+    bool removeOwned(Handle channel, Handle item, const std::function<bool(Channel&, Handle)>& remove);
+};
+
+} // namespace sonavel::engine

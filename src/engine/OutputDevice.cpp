@@ -1,0 +1,154 @@
+#include "engine/OutputDevice.h"
+
+#include "engine/ErrorState.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace sonavel::engine {
+
+namespace {
+constexpr std::size_t kBlockFrames = 512;   // mixed per step (~12 ms)
+constexpr std::size_t kTargetFrames = 1536; // kept queued ahead of the device (~35 ms)
+constexpr std::size_t kRingFrames = 8192;
+constexpr Uint16 kDeviceBufferFrames = 1024; // the device's own buffer (~23 ms)
+} // namespace
+
+OutputDevice::OutputDevice(Snapshot snapshot, Ended ended)
+    : m_snapshot(std::move(snapshot)), m_ended(std::move(ended)), m_ring(kRingFrames * 2) {}
+
+OutputDevice::~OutputDevice() {
+    close();
+}
+
+bool OutputDevice::open(bool useSdl, const char* deviceName, std::uint32_t freq) {
+    m_freq = freq;
+    if (useSdl) {
+        SDL_AudioSpec want{};
+        SDL_AudioSpec have{};
+        want.freq = static_cast<int>(freq);
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = kDeviceBufferFrames;
+        want.callback = &OutputDevice::sdlCallback;
+        want.userdata = this;
+        m_device = SDL_OpenAudioDevice(deviceName, 0, &want, &have, 0);
+        if (m_device == 0)
+            return failWith(ErrorCode::Driver, false);
+    }
+    m_running = true;
+    m_thread = std::thread([this] { run(); });
+    if (m_device != 0)
+        SDL_PauseAudioDevice(m_device, 0);
+    return true;
+}
+
+void OutputDevice::close() {
+    if (m_device != 0)
+        SDL_PauseAudioDevice(m_device, 1);
+    m_running = false;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_device != 0) {
+        SDL_CloseAudioDevice(m_device);
+        m_device = 0;
+    }
+}
+
+void OutputDevice::sdlCallback(void* user, Uint8* stream, int len) {
+    auto* self = static_cast<OutputDevice*>(user);
+    auto* out = reinterpret_cast<float*>(stream);
+    const std::size_t count = static_cast<std::size_t>(len) / sizeof(float);
+    const std::size_t got = self->m_ring.read(out, count);
+    std::memset(out + got, 0, (count - got) * sizeof(float)); // underrun: silence
+}
+
+void OutputDevice::run() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    std::uint64_t drained = 0;
+    while (m_running) {
+        if (m_device == 0) {
+            // No sound: play into nothing at the real rate.
+            const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            const auto due = static_cast<std::uint64_t>(elapsed * m_freq);
+            if (due > drained) {
+                const std::size_t frames = std::min<std::uint64_t>(due - drained, kRingFrames);
+                m_drain.resize(frames * 2);
+                m_ring.read(m_drain.data(), frames * 2);
+                drained = due;
+            }
+        }
+        if (m_ring.size() / 2 >= kTargetFrames) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        mixBlock();
+    }
+}
+
+void OutputDevice::mixBlock() {
+    m_channels.clear();
+    m_snapshot(m_channels);
+    m_mix.assign(kBlockFrames * 2, 0.0f);
+    for (const auto& ch : m_channels) {
+        const std::uint32_t chans = ch->format().chans;
+        m_pull.resize(kBlockFrames * chans);
+        const std::size_t got = ch->format().freq == m_freq ? ch->read(m_pull.data(), kBlockFrames, true)
+                                                            : pullResampled(*ch, m_pull.data(), kBlockFrames);
+        // Volume changes glide over one block: no click.
+        const float target = ch->volume.load();
+        const float from = ch->mix.lastGain < 0.0f ? target : ch->mix.lastGain;
+        for (std::size_t i = 0; i < got; ++i) {
+            const float gain = from + (target - from) * static_cast<float>(i) / kBlockFrames;
+            const float left = m_pull[i * chans];
+            const float right = chans > 1 ? m_pull[i * chans + 1] : left;
+            m_mix[i * 2] += left * gain;
+            m_mix[i * 2 + 1] += right * gain;
+        }
+        ch->mix.lastGain = target;
+        if (got < kBlockFrames) {
+            bool ended = false;
+            {
+                std::lock_guard lock(ch->mutex());
+                ended = ch->endedLocked() && !(ch->flags() & flags::kLoop);
+            }
+            ActiveState playing = ActiveState::Playing;
+            if (ended && !ch->freed && ch->state.compare_exchange_strong(playing, ActiveState::Stopped))
+                m_ended(ch);
+        }
+    }
+    m_channels.clear(); // the last reference to a freed channel is dropped here, not in the callback
+    m_ring.write(m_mix.data(), m_mix.size());
+}
+
+std::size_t OutputDevice::pullResampled(Channel& ch, float* out, std::size_t frames) {
+    const std::uint32_t chans = ch.format().chans;
+    const double step = static_cast<double>(ch.format().freq) / m_freq;
+    auto& st = ch.mix;
+    std::size_t produced = 0;
+    std::vector<float> chunk(kBlockFrames * chans);
+    for (; produced < frames; ++produced) {
+        const auto index = static_cast<std::size_t>(st.phase);
+        if (st.source.size() / chans < index + 2) {
+            const std::size_t got = ch.read(chunk.data(), kBlockFrames, true);
+            st.source.insert(st.source.end(), chunk.begin(), chunk.begin() + static_cast<long>(got * chans));
+            if (st.source.size() / chans < index + 2)
+                break;
+        }
+        const auto frac = static_cast<float>(st.phase - static_cast<double>(index));
+        for (std::uint32_t c = 0; c < chans; ++c) {
+            const float a = st.source[index * chans + c];
+            const float b = st.source[(index + 1) * chans + c];
+            out[produced * chans + c] = a + (b - a) * frac;
+        }
+        st.phase += step;
+    }
+    const auto used = std::min(static_cast<std::size_t>(st.phase), st.source.size() / chans);
+    st.source.erase(st.source.begin(), st.source.begin() + static_cast<long>(used * chans));
+    st.phase -= static_cast<double>(used);
+    return produced;
+}
+
+} // namespace sonavel::engine

@@ -1,0 +1,61 @@
+#pragma once
+// The open output device (SDL2, 44100 Hz stereo float, or no sound) and the engine's mixing
+// thread. The mixing thread pulls every playing channel a little ahead into a short ring
+// that the device callback drains; with no sound the mixing thread drains it in real time.
+// Owned by Engine::Impl; open/close from the thread that calls init()/free().
+
+#include "engine/Channel.h"
+#include "engine/FloatRing.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sonavel::engine {
+
+class OutputDevice {
+public:
+    // Returns the channels to mix now (playing, not decoding, not freed); called briefly.
+    using Snapshot = std::function<void(std::vector<std::shared_ptr<Channel>>&)>;
+    // Called on the mixing thread when a played channel reached its end (not a loop point).
+    using Ended = std::function<void(const std::shared_ptr<Channel>&)>;
+
+    OutputDevice(Snapshot snapshot, Ended ended);
+    ~OutputDevice();
+    OutputDevice(const OutputDevice&) = delete;
+    OutputDevice& operator=(const OutputDevice&) = delete;
+
+    // deviceName empty with useSdl = default device. Sets Driver/Start on failure.
+    bool open(bool useSdl, const char* deviceName, std::uint32_t freq);
+    void close();
+
+    std::uint32_t freq() const { return m_freq; }
+    // Frames mixed but not yet handed to the device.
+    std::size_t queuedFrames() const { return m_ring.size() / 2; }
+
+private:
+    static void sdlCallback(void* user, Uint8* stream, int len);
+    void run();
+    void mixBlock();
+    std::size_t pullResampled(Channel& ch, float* out, std::size_t frames);
+
+    Snapshot m_snapshot;
+    Ended m_ended;
+    FloatRing m_ring;
+    SDL_AudioDeviceID m_device = 0;
+    std::uint32_t m_freq = 44100;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+
+    std::vector<std::shared_ptr<Channel>> m_channels;
+    std::vector<float> m_mix;
+    std::vector<float> m_pull;
+    std::vector<float> m_drain;
+};
+
+} // namespace sonavel::engine
