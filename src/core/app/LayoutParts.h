@@ -1,0 +1,12 @@
+#pragma once
+// The two halves of the control table, kept in separate files: controls inside the visible
+// area and controls placed beyond it. Internal to the layout; use mainWindowControls().
+
+#include "core/app/MainWindowLayout.h"
+
+namespace sonavel::core {
+
+std::span<const ControlSpec> visibleAreaControls();
+std::span<const ControlSpec> offscreenControls();
+
+} // namespace sonavel::core

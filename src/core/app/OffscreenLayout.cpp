@@ -1,0 +1,126 @@
+#include "core/app/LayoutParts.h"
+
+namespace sonavel::core {
+
+namespace {
+using K = ControlKind;
+
+// Controls that hold state for the player, MIDI, archive, recorder and effects code but are
+// not shown: laid out on a grid to the right of the visible area, one cell each.
+constexpr int kCellWidth = 1800;
+constexpr int kCellHeight = 720;
+constexpr int kColumns = 5;
+constexpr int cellLeft(int cell) {
+    return kWindowWidthTwips + 180 + (cell % kColumns) * kCellWidth;
+}
+constexpr int cellTop(int cell) {
+    return 120 + (cell / kColumns) * kCellHeight;
+}
+
+constexpr ControlSpec off(int cell, std::string_view name, ControlKind kind, std::string_view caption = {},
+                          std::string_view tooltip = {}) {
+    return {.name = name,
+            .kind = kind,
+            .left = cellLeft(cell),
+            .top = cellTop(cell),
+            .width = 1695,
+            .height = 495,
+            .caption = caption,
+            .tooltip = tooltip};
+}
+
+constexpr ControlSpec slider(int cell, std::string_view name, ControlKind kind, std::string_view caption,
+                             int lo, int hi, int value) {
+    ControlSpec s = off(cell, name, kind, caption);
+    s.minimum = lo;
+    s.maximum = hi;
+    s.value = value;
+    return s;
+}
+
+constexpr ControlSpec hiddenOff(ControlSpec s) {
+    s.visible = false;
+    return s;
+}
+
+constexpr ControlSpec withTitle(ControlSpec s, std::string_view title) {
+    s.tooltipTitle = title;
+    return s;
+}
+
+constexpr ControlSpec sized(ControlSpec s, int w, int h) {
+    s.width = w;
+    s.height = h;
+    return s;
+}
+
+constexpr ControlSpec kOffscreen[] = {
+    // Reference tuning
+    off(0, "Cmd_432M(0)", K::Button, "432 Hz"),
+    off(1, "Cmd_432M(1)", K::Button, "440 Hz"),
+    off(2, "Cmd_432M(2)", K::Button, "528 Hz"),
+    withTitle(off(3, "Cmd_Default", K::Button, "Default", "Default Tone"), "Default Tone"),
+    hiddenOff(off(4, "Img432(0)", K::Image)),
+    hiddenOff(off(5, "Img432(1)", K::Image)),
+    hiddenOff(off(6, "Img432(2)", K::Image)),
+    off(7, "LblPitch", K::Label, "0"),
+    off(8, "LblFreqS", K::Label),
+    // Links and mixers
+    off(9, "Label6", K::Label),
+    off(10, "Label7", K::Label),
+    off(11, "CmdForum", K::Button, "Forum"),
+    sized(off(12, "Cominput", K::PictureButton, {}, "Input Control"), 375, 375),
+    sized(off(13, "Comout", K::PictureButton, {}, "Output Control"), 375, 375),
+    // Recorder and mixer
+    off(14, "cmbInput", K::ComboBox),
+    off(15, "Check1(3)", K::CheckBox),
+    slider(16, "Slider2(3)", K::VSlider, {}, 0, 127, 0),
+    slider(17, "SldMidi", K::HSlider, {}, 0, 127, 0),
+    off(18, "cmdplaystop", K::Button, "Stop"),
+    off(19, "CmdRec", K::PictureButton, {}, "Rec"),
+    off(20, "BtnMix", K::PictureButton, {}, "MixDown"),
+    hiddenOff(off(21, "Picture6", K::Image)),
+    hiddenOff(off(22, "LblRem", K::Label)),
+    // Song kind and MIDI
+    off(23, "Chkrem", K::CheckBox, "Vocal Remover"),
+    off(24, "CmdMidi", K::Button, "SAVE MODIFY", "Save Modify"),
+    off(25, "CmdOn", K::Button, "On"),
+    off(26, "CmdOff", K::Button, "Off"),
+    hiddenOff(off(27, "LblMidi", K::Label, "MIDIFILE")),
+    hiddenOff(off(28, "LblMp3", K::Label, "AUDIO FILE")),
+    hiddenOff(off(29, "LblKZB", K::Label, "KZB FILE")),
+    off(30, "LblPrenota", K::Label),
+    slider(31, "Sldvol", K::VSlider, {}, 1, 10, 5),
+    off(32, "TextR", K::TextBox, "5"),
+    // Pitch and tempo panels
+    slider(33, "Vscroll1", K::VSlider, "MidiPitch", -10, 10, 0),
+    slider(34, "HscrollTempo", K::HSlider, "Pitch Multitrack", -12, 12, 0),
+    slider(35, "Hstempo", K::HSlider, "Tempo KZB", -50, 50, 0),
+    slider(36, "SldTempo", K::HSlider, "TempoMidi", 0, 20, 10),
+    slider(37, "SldMp3(0)", K::HSlider, "Pitch", -12, 12, 0),
+    slider(38, "SldMp3(1)", K::HSlider, "Tempo", -50, 50, 0),
+    off(39, "LblTone", K::Label, "0"),
+    off(40, "LblToneM", K::Label, "0"),
+    off(41, "Lbltmp", K::Label, "0%"),
+    off(42, "LblTempo", K::Label, "0%"),
+    off(43, "LbltKTM", K::Label, "0%"),
+    // Effects and beats
+    slider(44, "Slider3(0)", K::HSlider, "BassBooster", 0, 100, 0),
+    slider(45, "Slider3(1)", K::HSlider, {}, 0, 100, 0),
+    off(46, "Chkphaser", K::CheckBox, "Compr"),
+    off(47, "ChkRev", K::CheckBox, "Reverb"),
+    off(48, "lblBPM", K::Label),
+    off(49, "chkBPMCallback", K::CheckBox, "BPM by period of seconds:"),
+    // Lyrics
+    sized(off(50, "Picture3", K::PictureBox), 1695, 675),
+    off(51, "LyricsRef", K::ListBox),
+    slider(52, "SliderPosition", K::HSlider, {}, 0, 100, 0),
+    off(53, "lblTrackPosition", K::Label),
+};
+} // namespace
+
+std::span<const ControlSpec> offscreenControls() {
+    return kOffscreen;
+}
+
+} // namespace sonavel::core

@@ -1,0 +1,24 @@
+#pragma once
+// Seeds the application folder with what the program expects to find there: the healing
+// tones 432.wav and 528.wav and the chorium.SF2 link to the system's General MIDI font.
+// Runs once at start-up on the UI thread; only adds what is missing, never overwrites.
+
+#include <filesystem>
+#include <vector>
+
+namespace sonavel::core {
+
+struct SeedSources {
+    std::filesystem::path resourceDir;             // where the build put the healing tones
+    std::vector<std::filesystem::path> soundFonts; // candidates for chorium.SF2, first existing wins
+};
+
+inline constexpr const char* kSoundFontName = "chorium.SF2";
+
+SeedSources defaultSeedSources();
+
+// Copies (or, when the resource is missing too, generates) 432.wav and 528.wav, and links
+// chorium.SF2. Every failure is silent: the program starts without them.
+void seedApplicationFolder(const std::filesystem::path& appFolder, const SeedSources& sources);
+
+} // namespace sonavel::core

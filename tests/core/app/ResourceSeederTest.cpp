@@ -1,0 +1,49 @@
+#include "core/app/ResourceSeeder.h"
+#include "core/app/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace sonavel::core {
+namespace {
+
+std::string content(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ResourceSeeder, CopiesTonesAndLinksTheFontOnlyWhenMissing) {
+    shelltest::TempFolder res;
+    shelltest::TempFolder app;
+    res.write("432.wav", "tone432");
+    res.write("528.wav", "tone528");
+    const auto font = res.write("gm.sf2", "font");
+    app.write("528.wav", "user's own");
+
+    seedApplicationFolder(app.path(), {res.path(), {res.path() / "absent.sf2", font}});
+    EXPECT_EQ(content(app.path() / "432.wav"), "tone432");
+    EXPECT_EQ(content(app.path() / "528.wav"), "user's own");
+    ASSERT_TRUE(fs::is_symlink(app.path() / kSoundFontName));
+    EXPECT_EQ(fs::read_symlink(app.path() / kSoundFontName), font);
+
+    // A second start changes nothing, even when the sources have changed.
+    res.write("432.wav", "newer");
+    seedApplicationFolder(app.path(), {res.path(), {}});
+    EXPECT_EQ(content(app.path() / "432.wav"), "tone432");
+    EXPECT_TRUE(fs::is_symlink(app.path() / kSoundFontName));
+}
+
+TEST(ResourceSeeder, NoFontAnywhereIsSilent) {
+    shelltest::TempFolder app;
+    seedApplicationFolder(app.path(), {app.path() / "nowhere", {app.path() / "no.sf2"}});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(app.path() / kSoundFontName)));
+}
+
+} // namespace
+} // namespace sonavel::core
