@@ -1,0 +1,124 @@
+// The pitch-shift effect on decoding channels: the pitch moves, length and timing stay.
+#include "AudioFixtures.h"
+#include "engine/Engine.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+
+using namespace sonavel::engine;
+using sonavel::engine::test::AudioFixtures;
+using sonavel::engine::test::measurePeakHz;
+
+namespace {
+
+std::vector<float> decodeFloats(Engine& engine, Handle h) {
+    std::vector<float> all;
+    std::vector<float> buf(5000);
+    for (;;) {
+        const auto got = engine.channelGetData(h, buf.data(), static_cast<std::uint32_t>(buf.size() * 4));
+        if (got <= 0)
+            break;
+        all.insert(all.end(), buf.begin(), buf.begin() + got / 4);
+    }
+    return all;
+}
+
+Handle shiftedStream(Engine& engine, const std::string& path, std::uint32_t format, float semitones) {
+    const Handle h = engine.streamCreateFile(path, flags::kDecode | format);
+    const Handle fx = engine.channelSetFX(h, FxType::PitchShift, 0);
+    PitchShiftParams params;
+    params.semitones = semitones;
+    EXPECT_TRUE(engine.fxSetParameters(fx, params));
+    PitchShiftParams back;
+    EXPECT_TRUE(engine.fxGetParameters(fx, back));
+    EXPECT_EQ(back.semitones, semitones);
+    EXPECT_EQ(back.fftSize, 2048);
+    return h;
+}
+
+std::vector<float> leftChannel(const std::vector<float>& stereo, std::size_t from, std::size_t frames) {
+    std::vector<float> mono(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        mono[i] = stereo[(from + i) * 2];
+    return mono;
+}
+
+} // namespace
+
+TEST(EnginePitchShift, ToneMovesByTheSemitonesAndKeepsItsLength) {
+    AudioFixtures fx;
+    const auto path = fx.writeSine("a440.wav", 440.0, 6.0, 2, 0.5f);
+    Engine engine;
+    for (const std::uint32_t format : {flags::kFloat, 0u}) {
+        const Handle plain = engine.streamCreateFile(path, flags::kDecode | format);
+        const Handle shifted = shiftedStream(engine, path, format, -0.32f);
+        EXPECT_EQ(engine.channelGetLength(shifted), engine.channelGetLength(plain));
+        if (format == 0u) {
+            // 16-bit: only the total byte count matters here.
+            std::vector<unsigned char> buf(20000);
+            std::int64_t total = 0;
+            for (std::int64_t got; (got = engine.channelGetData(shifted, buf.data(), 20000)) > 0;)
+                total += got;
+            EXPECT_EQ(total, engine.channelGetLength(plain));
+            continue;
+        }
+        const auto out = decodeFloats(engine, shifted);
+        ASSERT_EQ(static_cast<std::int64_t>(out.size() * 4), engine.channelGetLength(plain));
+        const double hz = measurePeakHz(leftChannel(out, 44100, 4 * 44100), 44100.0, 432.0);
+        EXPECT_NEAR(hz, 440.0 * std::pow(2.0, -0.32 / 12.0), 0.05); // 431.94 Hz
+    }
+}
+
+TEST(EnginePitchShift, ClickStaysInPlace) {
+    AudioFixtures fx;
+    // A soft 300 Hz bed with a loud short burst at 1.5 s.
+    const std::int64_t clickAt = 66150;
+    const auto path =
+        fx.writeWav("click.wav", 44100, 2, 3 * 44100, SF_FORMAT_FLOAT, [&](std::int64_t n, int) {
+            const float bed =
+                0.05f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 300.0 * n / 44100.0));
+            const bool burst = n >= clickAt && n < clickAt + 40;
+            return burst ? ((n % 2) ? -0.9f : 0.9f) : bed;
+        });
+    Engine engine;
+    for (const float semitones : {-0.32f, 0.16f, -2.0f}) {
+        const Handle h = shiftedStream(engine, path, flags::kFloat, semitones);
+        const auto out = decodeFloats(engine, h);
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(3 * 44100 * 2));
+        std::int64_t first = -1;
+        for (std::size_t i = 0; i < out.size() / 2; ++i)
+            if (std::fabs(out[i * 2]) > 0.3f) {
+                first = static_cast<std::int64_t>(i);
+                break;
+            }
+        EXPECT_NEAR(static_cast<double>(first - clickAt) / 44.1, 0.0, 5.0) << "ms off at " << semitones;
+        engine.channelFree(h);
+    }
+}
+
+TEST(EnginePitchShift, NeutralEffectPassesSamplesThrough) {
+    AudioFixtures fx;
+    const auto path = fx.writeSine("a440.wav", 440.0, 0.5, 2, 0.5f);
+    Engine engine;
+    const Handle plain = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
+    const Handle neutral = shiftedStream(engine, path, flags::kFloat, 0.0f);
+    EXPECT_EQ(decodeFloats(engine, neutral), decodeFloats(engine, plain));
+}
+
+TEST(EnginePitchShift, RejectsOutOfRangeParameters) {
+    Engine engine;
+    const Handle h = engine.streamCreate(44100, 2, flags::kDecode | flags::kFloat, {});
+    const Handle fx = engine.channelSetFX(h, FxType::PitchShift, 0);
+    ASSERT_NE(fx, 0u);
+    for (const float bad : {NAN, INFINITY, 61.0f, -100.0f}) {
+        PitchShiftParams params;
+        params.semitones = bad;
+        EXPECT_FALSE(engine.fxSetParameters(fx, params));
+        EXPECT_EQ(engine.errorGetCode(), ErrorCode::IllegalParam);
+    }
+    EXPECT_TRUE(engine.channelRemoveFX(h, fx));
+    EXPECT_FALSE(engine.fxSetParameters(fx, PitchShiftParams{}));
+    EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
+}
