@@ -66,11 +66,13 @@ void append(Signal& head, const Signal& tail) {
     head.samples.insert(head.samples.end(), tail.samples.begin(), tail.samples.end());
 }
 
-bool writeWav(const std::string& path, const Signal& signal, WavSamples format) {
+namespace {
+
+bool writeWithFormat(const std::string& path, const Signal& signal, int format) {
     SF_INFO info{};
     info.samplerate = signal.rate;
     info.channels = signal.channels;
-    info.format = SF_FORMAT_WAV | (format == WavSamples::Float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) {
         return false;
@@ -78,6 +80,19 @@ bool writeWav(const std::string& path, const Signal& signal, WavSamples format) 
     const auto frames = static_cast<sf_count_t>(signal.frames());
     const sf_count_t written = sf_writef_float(file, signal.samples.data(), frames);
     return sf_close(file) == 0 && written == frames;
+}
+
+} // namespace
+
+bool writeWav(const std::string& path, const Signal& signal, WavSamples format) {
+    return writeWithFormat(
+        path, signal, SF_FORMAT_WAV | (format == WavSamples::Float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16));
+}
+
+bool writeSoundFile(const std::string& path, const Signal& signal, SoundFileKind kind) {
+    return writeWithFormat(path, signal,
+                           kind == SoundFileKind::Flac ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
+                                                       : (SF_FORMAT_OGG | SF_FORMAT_VORBIS));
 }
 
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

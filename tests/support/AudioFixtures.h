@@ -11,6 +11,7 @@ namespace sonavel::testsupport {
 // is shared between threads.
 
 enum class WavSamples { Pcm16, Float32 };
+enum class SoundFileKind { Flac, Ogg };
 
 // Interleaved samples of `channels` channels at `rate` Hz.
 struct Signal {
@@ -40,6 +41,9 @@ void append(Signal& head, const Signal& tail);
 
 // Writes a WAV file; false (with nothing promised about the file) when libsndfile refuses.
 bool writeWav(const std::string& path, const Signal& signal, WavSamples format = WavSamples::Pcm16);
+
+// Writes a FLAC or Ogg Vorbis file through libsndfile; false when it refuses.
+bool writeSoundFile(const std::string& path, const Signal& signal, SoundFileKind kind);
 
 // Writes raw bytes, e.g. a zero-length file or random noise.
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
