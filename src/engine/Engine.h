@@ -11,6 +11,8 @@
 // into a short ring buffer that the device callback drains. Syncs and DSP callbacks run on
 // the mixing thread (or, for decoding channels, on the thread that pulls data): they must
 // only store values or set flags and must not call back into the engine, except where noted.
+// The device callback itself only copies from that ring: it never locks, waits or allocates.
+// Freed channels are released on the calling thread or the mixing thread, never the callback.
 //
 // Units: lengths and positions are bytes of the channel's own sample format
 // (frames x channels x 2 for 16-bit, x 4 for float channels) unless a PosMode says otherwise;
@@ -34,40 +36,40 @@ using Handle = std::uint32_t;
 #pragma GCC diagnostic ignored "-Wshadow"
 enum class ErrorCode : int {
     Ok = 0,
-    Memory = 1,      // out of memory
-    FileOpen = 2,    // the file could not be opened
-    Driver = 3,      // no free or usable device driver
-    Handle = 5,      // zero, freed or wrong-kind handle
-    Format = 6,      // unsupported sample format
-    Position = 7,    // invalid position
-    Init = 8,        // the device has not been opened
-    Start = 9,       // the device could not be started
-    Already = 14,    // already open / already done
-    NotAudio = 17,   // the file holds no audio the decoders understand
+    Memory = 1,    // out of memory
+    FileOpen = 2,  // the file could not be opened
+    Driver = 3,    // no free or usable device driver
+    Handle = 5,    // zero, freed or wrong-kind handle
+    Format = 6,    // unsupported sample format
+    Position = 7,  // invalid position
+    Init = 8,      // the device has not been opened
+    Start = 9,     // the device could not be started
+    Already = 14,  // already open / already done
+    NotAudio = 17, // the file holds no audio the decoders understand
     IllegalType = 19,
     IllegalParam = 20,
-    Device = 23,     // invalid device number
-    NoPlay = 24,     // the channel is not playing
-    Freq = 25,       // illegal sample rate
-    NotFile = 27,    // the stream is not a file stream
+    Device = 23,  // invalid device number
+    NoPlay = 24,  // the channel is not playing
+    Freq = 25,    // illegal sample rate
+    NotFile = 27, // the stream is not a file stream
     NotAvailable = 37,
-    Decode = 38,     // the channel is a decoding channel (or is not, where one is required)
-    FileForm = 41,   // unsupported file format
-    Ended = 45,      // the channel has ended
+    Decode = 38,   // the channel is a decoding channel (or is not, where one is required)
+    FileForm = 41, // unsupported file format
+    Ended = 45,    // the channel has ended
     Busy = 46,
-    Create = 33,     // a file or process could not be created
+    Create = 33, // a file or process could not be created
     Unknown = -1,
 };
 #pragma GCC diagnostic pop
 
 // Stream and channel creation flags (bit values as the rest of the code passes them).
 namespace flags {
-inline constexpr std::uint32_t kFloat = 0x100;          // 32-bit float samples instead of 16-bit
-inline constexpr std::uint32_t kLoop = 0x4;             // restart at the end (file streams)
-inline constexpr std::uint32_t kDecode = 0x200000;      // decoding channel: pulled by the caller, never played
-inline constexpr std::uint32_t kFreeSource = 0x10000;   // tempo stream: free the source with it
-inline constexpr std::uint32_t kAutoFree = 0x40000;     // free the channel when playback ends
-inline constexpr std::uint32_t kUnicode = 0x80000000;   // accepted and ignored: paths are UTF-8 here
+inline constexpr std::uint32_t kFloat = 0x100;        // 32-bit float samples instead of 16-bit
+inline constexpr std::uint32_t kLoop = 0x4;           // restart at the end (file streams)
+inline constexpr std::uint32_t kDecode = 0x200000;    // decoding channel: pulled by the caller, never played
+inline constexpr std::uint32_t kFreeSource = 0x10000; // tempo stream: free the source with it
+inline constexpr std::uint32_t kAutoFree = 0x40000;   // free the channel when playback ends
+inline constexpr std::uint32_t kUnicode = 0x80000000; // accepted and ignored: paths are UTF-8 here
 } // namespace flags
 
 enum class PosMode { Byte = 0, MidiTick = 2 };
@@ -75,7 +77,7 @@ enum class PosMode { Byte = 0, MidiTick = 2 };
 enum class ActiveState { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
 
 enum class Attribute {
-    Volume = 2,          // 0..1 (linear gain; values above 1 amplify)
+    Volume = 2,             // 0..1 (linear gain; values above 1 amplify)
     TempoPercent = 0x10000, // -95..+5000, 0 = unchanged (tempo streams only)
     TempoPitch = 0x10001,   // semitones, -60..+60, 0 = unchanged (tempo streams only)
 };
@@ -83,13 +85,23 @@ enum class Attribute {
 enum class ConfigOption { FloatDsp = 9 };
 
 enum class SyncType {
-    End = 2,          // the channel reached its end (fires once per end)
+    // The channel reached its end: fires once per end (again only after a restart or a seek).
+    // A played channel created with kLoop that has an End sync pauses at the loop point for the
+    // rest of the current mixing block (~12 ms), runs its End syncs on the mixing thread, and only
+    // then starts its next pass: such an End sync may call channelStop or channelFree on the
+    // channel (no engine lock is held while it runs), so a stream freed there never repeats.
+    // A looped channel without End syncs loops seamlessly.
+    End = 2,
     SetPosition = 11, // the position was set with channelSetPosition
 };
 
 enum class FxType { PitchShift = 0x10015 };
 
 // Parameters of the pitch-shift effect: the five-field record every caller fills the same way.
+// The shift is pitchFactor (when > 0) times 2^(semitones / 12). fftSize and oversampling are
+// kept and reported back but the shifter (SoundTouch, time-domain) chooses its own windows;
+// every channel is shifted whatever `channels` says (callers pass -1 = all).
+// Valid: |semitones| <= 60, 0 <= pitchFactor <= 8; otherwise IllegalParam and no change.
 struct PitchShiftParams {
     float pitchFactor = 0.0f; // overall factor; 0 = use semitones only
     float semitones = 0.0f;
@@ -136,6 +148,8 @@ public:
     // --- status --------------------------------------------------------------------------
     ErrorCode errorGetCode() const; // last error of the calling thread
     static std::uint32_t version(); // 0x0204xxxx
+    // Accepts FloatDsp (effects always run in float here) and option 1 (buffer length, ms:
+    // the engine keeps its own short buffer). Other options: IllegalType.
     bool setConfig(ConfigOption option, std::uint32_t value);
 
     // --- devices -------------------------------------------------------------------------
@@ -149,7 +163,8 @@ public:
 
     bool recordInit(int device); // 0 = the first capture device, -1 = default
     bool recordFree();
-    // Input i of the open recording device, nullopt past the last one (or when not open).
+    // Input i of the open recording device, nullopt past the last one (IllegalParam) or when
+    // not open (Init). SDL names capture devices only: each device is one input, switched on.
     std::optional<RecordInput> recordGetInput(int index) const;
 
     // --- creating channels ---------------------------------------------------------------
@@ -166,27 +181,37 @@ public:
     bool channelFree(Handle channel);
 
     // --- playback ------------------------------------------------------------------------
-    // restart: start from the beginning; otherwise resume from where the channel is.
+    // restart: start from the beginning; otherwise resume from where the channel is (a channel
+    // that played to its end starts again). Decoding channels: Decode.
     bool channelPlay(Handle channel, bool restart);
-    bool channelPause(Handle channel);
-    bool channelStop(Handle channel);
+    bool channelPause(Handle channel); // NoPlay when not playing; Decode for decoding channels
+    bool channelStop(Handle channel);  // keeps the position; no effect on decoding channels
     ActiveState channelIsActive(Handle channel) const; // decoding channels: Playing until the end
 
     // --- position and length -------------------------------------------------------------
     std::int64_t channelGetLength(Handle channel, PosMode mode = PosMode::Byte) const; // -1 on error
+    // Played channels: what is being heard (the mixed-ahead part not counted). Tempo streams:
+    // the position in their source. MidiTick: NotAvailable (no MIDI channels yet).
     std::int64_t channelGetPosition(Handle channel, PosMode mode = PosMode::Byte) const;
     bool channelSetPosition(Handle channel, std::int64_t pos, PosMode mode = PosMode::Byte);
-    double channelBytes2Seconds(Handle channel, std::int64_t bytes) const; // negative on error
+    double channelBytes2Seconds(Handle channel, std::int64_t bytes) const;   // negative on error
     std::int64_t channelSeconds2Bytes(Handle channel, double seconds) const; // -1 on error
     bool channelGetInfo(Handle channel, ChannelInfo& info) const;
 
     // --- attributes, effects, syncs, DSP -------------------------------------------------
     bool channelSetAttribute(Handle channel, Attribute attribute, float value);
     bool channelGetAttribute(Handle channel, Attribute attribute, float& value) const;
-    // Current tempo ratio of a tempo stream (1 = unchanged), 0 on error.
+    // Volume scales a played channel's share of the output (decoding channels are pulled
+    // unscaled); a change glides over one mixing block (~12 ms). Tempo attributes: tempo
+    // streams only (IllegalType), out of range: IllegalParam.
+    // Current tempo ratio of a tempo stream: 1 + TempoPercent / 100 (1 = unchanged), 0 on error.
     float tempoGetRateRatio(Handle channel) const;
 
-    // Adds an effect; higher priority runs first. Returns the effect handle.
+    // Adds an effect; higher priority runs first (effects and DSP share one order). Returns the
+    // effect handle. The pitch-shift effect starts neutral (samples pass untouched); once
+    // shifting, it keeps a stream's length and timing: output frame n is input frame n (within
+    // a few ms of the shifter's splicing) and the total frame count is unchanged. A change of
+    // its parameters on a played channel is heard within ~50 ms.
     Handle channelSetFX(Handle channel, FxType type, int priority);
     bool fxSetParameters(Handle fx, const PitchShiftParams& params);
     bool fxGetParameters(Handle fx, PitchShiftParams& params) const;
@@ -202,15 +227,20 @@ public:
     // Decoding channel: pulls and consumes up to `bytes` bytes in the channel's format and
     // returns how many were produced (0 at the end, -1 on error). Played channel: copies the
     // latest `bytes` bytes that were sent to the device, without consuming anything.
+    // At the end of a decoding channel: 0 with ErrorCode::Ended. 16-bit output is clipped.
     std::int64_t channelGetData(Handle channel, void* buffer, std::uint32_t bytes);
-    // Like channelGetData, but returns the latest output as floats whatever the channel's format.
+    // Like channelGetData, but always floats whatever the channel's format; returns the number
+    // of floats written (not bytes).
     std::int64_t channelGetDataFloat(Handle channel, float* buffer, std::uint32_t floats);
     // Magnitudes of a 32768-point FFT of the next block (Hann window, channels mixed to mono):
-    // writes 16384 floats. Decoding channels consume the block and return the bytes consumed;
-    // played channels analyse the latest output.
+    // writes 16384 floats, bin k at k x rate / 32768 Hz, scaled |X[k]| x 2 / 32768 (a full-scale
+    // sine on a bin peaks near 0.5). Decoding channels consume 32768 frames (fewer at the end,
+    // zero-padded) and return the bytes consumed, then 0 with ErrorCode::Ended; played channels
+    // analyse the latest output and return 32768 frames' worth of bytes.
     static constexpr std::uint32_t kFft32768Bins = 16384;
     std::int64_t channelGetFft32768(Handle channel, float* magnitudes);
-    // Peak level of the latest output: low 16 bits left, high 16 bits right (0..32768); -1 on error.
+    // Peak level of the latest 20 ms of output: low 16 bits left, high 16 bits right (0..32768);
+    // -1 on error. Decoding channels: the next 20 ms are consumed.
     std::int32_t channelGetLevel(Handle channel) const;
 
 private:

@@ -9,7 +9,8 @@ namespace sonavel::engine {
 
 namespace {
 constexpr std::size_t kFlushChunkFrames = 4096;
-}
+constexpr int kFlushGuard = 1000; // chunks; a shifter that never yields must not hang us
+} // namespace
 
 PitchShiftFx::PitchShiftFx(Handle handle, int priority, std::uint32_t freq, std::uint32_t chans)
     : ChannelStage(handle, priority), m_freq(freq), m_chans(chans) {}
@@ -20,12 +21,25 @@ bool PitchShiftFx::setParameters(const PitchShiftParams& params) {
     if (!std::isfinite(params.semitones) || std::fabs(params.semitones) > 60.0f ||
         !std::isfinite(params.pitchFactor) || params.pitchFactor < 0.0f || params.pitchFactor > 8.0f)
         return false;
+    const double before = ratio();
     m_params = params;
-    const double r = ratio();
-    if (m_shifter)
-        m_shifter->setPitch(r);
-    else if (std::fabs(r - 1.0) > 1e-9)
-        engage();
+    const double after = ratio();
+    if (after == before)
+        return true;
+    if (m_fading) {
+        // Already crossfading: retune the incoming shifter (two changes within ~46 ms).
+        if (m_current.shifter)
+            m_current.shifter->setPitch(after);
+        return true;
+    }
+    if (!m_current.shifter && m_framesIn == 0) {
+        m_current.shifter = makeShifter(after); // nothing passed yet: start shifted
+        return true;
+    }
+    // Start a fresh shifter at the current input frame and crossfade to it.
+    m_fading = std::make_unique<Lane>(std::move(m_current));
+    m_current = Lane{makeShifter(after), {}, m_framesIn};
+    m_fadeStart = m_framesIn;
     return true;
 }
 
@@ -34,66 +48,120 @@ double PitchShiftFx::ratio() const {
     return factor * std::pow(2.0, static_cast<double>(m_params.semitones) / 12.0);
 }
 
-void PitchShiftFx::engage() {
-    m_shifter = std::make_unique<soundtouch::SoundTouch>();
-    m_shifter->setSampleRate(m_freq);
-    m_shifter->setChannels(m_chans);
-    m_shifter->setSetting(SETTING_USE_QUICKSEEK, 0);
-    m_shifter->setSetting(SETTING_USE_AA_FILTER, 1);
-    m_shifter->setPitch(ratio());
+std::unique_ptr<soundtouch::SoundTouch> PitchShiftFx::makeShifter(double r) const {
+    if (std::fabs(r - 1.0) < 1e-9)
+        return nullptr; // neutral: the dry signal, untouched
+    auto shifter = std::make_unique<soundtouch::SoundTouch>();
+    shifter->setSampleRate(m_freq);
+    shifter->setChannels(m_chans);
+    // Windows chosen by measurement (log-spectral distance to an ideally shifted synthetic
+    // chord and note sequence at -0.32 semitones): 60/20/10 ms scored as well as longer
+    // windows and clearly better than the automatic ones, while keeping the bursts short
+    // enough for live changes. Full seek: quick seek cost quality for little gain.
+    shifter->setSetting(SETTING_SEQUENCE_MS, 60);
+    shifter->setSetting(SETTING_SEEKWINDOW_MS, 20);
+    shifter->setSetting(SETTING_OVERLAP_MS, 10);
+    shifter->setSetting(SETTING_USE_QUICKSEEK, 0);
+    shifter->setPitch(r);
+    return shifter;
 }
 
 void PitchShiftFx::reset() {
-    if (m_shifter)
-        m_shifter->clear();
-    m_pending.clear();
+    m_fading.reset();
+    m_current = Lane{makeShifter(ratio()), {}, 0};
     m_framesIn = 0;
     m_framesOut = 0;
 }
 
-void PitchShiftFx::receiveAll() {
+std::int64_t PitchShiftFx::laneEnd(const Lane& lane) const {
+    return lane.start + static_cast<std::int64_t>(lane.out.size() / m_chans);
+}
+
+void PitchShiftFx::feed(Lane& lane, const float* in, std::size_t frames) {
+    if (!lane.shifter) {
+        lane.out.insert(lane.out.end(), in, in + frames * m_chans);
+        return;
+    }
+    if (frames > 0)
+        lane.shifter->putSamples(in, static_cast<unsigned>(frames));
     for (;;) {
-        const unsigned ready = m_shifter->numSamples();
+        const unsigned ready = lane.shifter->numSamples();
         if (ready == 0)
             break;
-        const std::size_t old = m_pending.size();
-        m_pending.resize(old + static_cast<std::size_t>(ready) * m_chans);
-        const unsigned got = m_shifter->receiveSamples(m_pending.data() + old, ready);
-        m_pending.resize(old + static_cast<std::size_t>(got) * m_chans);
+        m_recv.resize(static_cast<std::size_t>(ready) * m_chans);
+        const unsigned got = lane.shifter->receiveSamples(m_recv.data(), ready);
         if (got == 0)
             break;
+        lane.out.insert(lane.out.end(), m_recv.begin(), m_recv.begin() + static_cast<long>(got * m_chans));
     }
+}
+
+void PitchShiftFx::flushTo(Lane& lane, std::int64_t frame) {
+    // Push silence through until the tail of the real input has come out.
+    const std::vector<float> silence(kFlushChunkFrames * m_chans, 0.0f);
+    for (int guard = 0; laneEnd(lane) < frame && guard < kFlushGuard; ++guard)
+        feed(lane, silence.data(), kFlushChunkFrames);
+    if (laneEnd(lane) < frame) // pad if the shifter fell short
+        lane.out.resize(static_cast<std::size_t>(frame - lane.start) * m_chans, 0.0f);
 }
 
 void PitchShiftFx::process(std::vector<float>& block, std::uint32_t chans, bool final) {
     if (chans != m_chans || chans == 0)
         return;
-    const auto frames = static_cast<std::int64_t>(block.size() / chans);
-    m_framesIn += frames;
-    if (!m_shifter) {
-        m_framesOut += frames;
+    const auto frames = block.size() / chans;
+    m_framesIn += static_cast<std::int64_t>(frames);
+    if (!m_current.shifter && !m_fading) {
+        m_framesOut += static_cast<std::int64_t>(frames); // dry: the block stays as it is
         return;
     }
-    if (frames > 0)
-        m_shifter->putSamples(block.data(), static_cast<unsigned>(frames));
-    receiveAll();
-    std::int64_t owed = m_framesIn - m_framesOut;
+    feed(m_current, block.data(), frames);
+    if (m_fading)
+        feed(*m_fading, block.data(), frames);
     if (final) {
-        // Push silence through until the tail of the real input has come out.
-        std::vector<float> silence(kFlushChunkFrames * chans, 0.0f);
-        int guard = 0;
-        while (static_cast<std::int64_t>(m_pending.size() / chans) < owed && guard++ < 1000) {
-            m_shifter->putSamples(silence.data(), kFlushChunkFrames);
-            receiveAll();
-        }
-        // Exactly as many frames out as came in: cut the flushed surplus, pad if it fell short.
-        m_pending.resize(static_cast<std::size_t>(std::max<std::int64_t>(owed, 0)) * chans, 0.0f);
+        flushTo(m_current, m_framesIn);
+        if (m_fading)
+            flushTo(*m_fading, m_framesIn);
     }
-    const std::int64_t give = std::clamp<std::int64_t>(static_cast<std::int64_t>(m_pending.size() / chans), 0,
-                                                       std::max<std::int64_t>(owed, 0));
-    block.assign(m_pending.begin(), m_pending.begin() + give * chans);
-    m_pending.erase(m_pending.begin(), m_pending.begin() + give * chans);
-    m_framesOut += give;
+    emit(block);
+}
+
+void PitchShiftFx::emit(std::vector<float>& block) {
+    block.clear();
+    const std::int64_t fadeEnd = m_fadeStart + kCrossfadeFrames;
+    // Output never runs ahead of the input: the total stays equal to it.
+    for (std::int64_t i = m_framesOut; i < m_framesIn; ++i) {
+        const bool fading = m_fading && i < fadeEnd;
+        if (fading && i >= laneEnd(*m_fading))
+            break;
+        if ((!fading || i >= m_fadeStart) && i >= laneEnd(m_current))
+            break;
+        const float w = !fading           ? 1.0f
+                        : i < m_fadeStart ? 0.0f
+                                          : static_cast<float>(i - m_fadeStart + 1) /
+                                                static_cast<float>(kCrossfadeFrames + 1);
+        for (std::uint32_t c = 0; c < m_chans; ++c) {
+            float v = 0.0f;
+            if (w > 0.0f)
+                v += w * m_current.out[static_cast<std::size_t>(i - m_current.start) * m_chans + c];
+            if (fading)
+                v += (1.0f - w) * m_fading->out[static_cast<std::size_t>(i - m_fading->start) * m_chans + c];
+            block.push_back(v);
+        }
+        m_framesOut = i + 1;
+    }
+    // Drop what has been handed on.
+    const auto dropBefore = [this](Lane& lane) {
+        const std::int64_t n =
+            std::clamp<std::int64_t>(m_framesOut - lane.start, 0, laneEnd(lane) - lane.start);
+        lane.out.erase(lane.out.begin(), lane.out.begin() + static_cast<long>(n * m_chans));
+        lane.start += n;
+    };
+    dropBefore(m_current);
+    if (m_fading) {
+        dropBefore(*m_fading);
+        if (m_framesOut >= fadeEnd)
+            m_fading.reset();
+    }
 }
 
 } // namespace sonavel::engine

@@ -2,7 +2,8 @@
 // The pitch-shift effect: shifts pitch without changing tempo (SoundTouch), keeping the
 // stream's length and timing: output frame n corresponds to input frame n, and the total
 // frame count equals the input's (the tail is flushed with silence, surplus held back).
-// Neutral settings pass samples through untouched until the shifter is first engaged.
+// Neutral settings pass samples through untouched until the shifter is first engaged. A
+// change of the shift starts a fresh shifter and crossfades to it, so it never clicks.
 // Owned by its Channel; runs under the channel's lock on the pulling thread.
 
 #include "engine/ChannelStage.h"
@@ -21,7 +22,7 @@ public:
     PitchShiftFx(Handle handle, int priority, std::uint32_t freq, std::uint32_t chans);
     ~PitchShiftFx() override;
 
-    // False (IllegalParam) for values out of range; the old parameters then stay.
+    // False for values out of range; the old parameters then stay.
     bool setParameters(const PitchShiftParams& params);
     const PitchShiftParams& parameters() const { return m_params; }
     // The frequency ratio the parameters ask for (1 = unchanged).
@@ -30,17 +31,32 @@ public:
     void process(std::vector<float>& block, std::uint32_t chans, bool final) override;
     void reset() override;
 
+    static constexpr std::int64_t kCrossfadeFrames = 2048; // ~46 ms at 44.1 kHz
+
 private:
-    void engage();
-    void receiveAll();
+    // One shifter (or, without one, the dry signal) and its output not yet handed on;
+    // out[0] is output frame `start` of the stream.
+    struct Lane {
+        std::unique_ptr<soundtouch::SoundTouch> shifter;
+        std::vector<float> out;
+        std::int64_t start = 0;
+    };
+
+    std::unique_ptr<soundtouch::SoundTouch> makeShifter(double ratio) const;
+    void feed(Lane& lane, const float* in, std::size_t frames);
+    void flushTo(Lane& lane, std::int64_t frame);
+    std::int64_t laneEnd(const Lane& lane) const;
+    void emit(std::vector<float>& block);
 
     PitchShiftParams m_params;
     std::uint32_t m_freq;
     std::uint32_t m_chans;
-    std::unique_ptr<soundtouch::SoundTouch> m_shifter; // null while passing through
-    std::vector<float> m_pending;                      // shifted output not yet handed on
+    Lane m_current;
+    std::unique_ptr<Lane> m_fading; // the lane being faded out, if a change is in progress
+    std::int64_t m_fadeStart = 0;   // first frame of the crossfade
     std::int64_t m_framesIn = 0;
     std::int64_t m_framesOut = 0;
+    std::vector<float> m_recv;
 };
 
 } // namespace sonavel::engine

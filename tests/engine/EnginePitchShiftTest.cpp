@@ -122,3 +122,39 @@ TEST(EnginePitchShift, RejectsOutOfRangeParameters) {
     EXPECT_FALSE(engine.fxSetParameters(fx, PitchShiftParams{}));
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
 }
+
+TEST(EnginePitchShift, ChangeTakesEffectQuicklyWithoutAClick) {
+    AudioFixtures fx;
+    const auto path = fx.writeSine("a440.wav", 440.0, 2.0, 2, 0.5f, 0x0006 /* float */);
+    Engine engine;
+    struct Case {
+        float from;
+        float to;
+    };
+    for (const Case c : {Case{-0.32f, 12.0f}, Case{-0.32f, 0.16f}, Case{-0.32f, 0.0f}, Case{0.0f, 12.0f}}) {
+        const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
+        const Handle effect = engine.channelSetFX(h, FxType::PitchShift, 0);
+        PitchShiftParams params;
+        params.semitones = c.from;
+        ASSERT_TRUE(engine.fxSetParameters(effect, params));
+        std::vector<float> out(44100 * 2);
+        ASSERT_EQ(engine.channelGetData(h, out.data(), 44100 * 2 * 4), 44100 * 2 * 4);
+        params.semitones = c.to;
+        ASSERT_TRUE(engine.fxSetParameters(effect, params));
+        const auto rest = decodeFloats(engine, h);
+        out.insert(out.end(), rest.begin(), rest.end());
+        ASSERT_EQ(out.size(), 2u * 88200);
+        const double target = 440.0 * std::pow(2.0, c.to / 12.0);
+        // Within 100 ms of the change the new pitch is there.
+        const double hz = measurePeakHz(leftChannel(out, 44100 + 4410, 8820), 44100.0, target);
+        EXPECT_NEAR(hz, target, 5.0) << c.from << " -> " << c.to;
+        // A clean sine never steps by more than 2 pi f A / rate per sample: a click would.
+        const float limit =
+            1.5f * static_cast<float>(2.0 * 3.14159265358979 * target * 0.5 / 44100.0) + 0.01f;
+        float biggestStep = 0.0f;
+        for (std::size_t i = 44100 - 4410; i < 44100 + 22050; ++i)
+            biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
+        EXPECT_LT(biggestStep, limit) << "click at the change " << c.from << " -> " << c.to;
+        engine.channelFree(h);
+    }
+}
