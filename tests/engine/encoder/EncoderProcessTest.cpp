@@ -15,6 +15,7 @@
 #include <numbers>
 #include <pthread.h>
 #include <sndfile.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -82,8 +83,9 @@ TEST(EncoderProcess, lameEncodesAToneFromItsInput) {
     std::vector<float> decoded(static_cast<std::size_t>(info.frames) * 2);
     const sf_count_t got = sf_readf_float(mp3, decoded.data(), info.frames);
     sf_close(mp3);
-    // The encoder's own header lets the decoder drop its padding: the length comes back.
-    EXPECT_NEAR(static_cast<double>(got), kRate, 1152.0);
+    // The encoder's own header lets the decoder drop its padding: the length comes back exactly.
+    EXPECT_EQ(info.frames, kRate);
+    EXPECT_EQ(got, kRate);
     EXPECT_NEAR(crossingFrequency(decoded, 2, 0, kRate), 440.0, 3.0);
     EXPECT_NEAR(crossingFrequency(decoded, 2, 1, kRate), 660.0, 3.0);
 }
@@ -189,6 +191,51 @@ TEST(EncoderProcess, encoderThatStopsReadingIsAFailureEvenWithStatusZero) {
     EXPECT_FALSE(encoder.ok());
     EXPECT_EQ(encoder.error(), EncoderError::InputClosed);
     EXPECT_EQ(encoder.errorMessage(), "sh stopped reading its input before the end");
+}
+
+// A second encoder must not inherit the first one's pipe: the first would then never see
+// the end of its input (as with several conversions running side by side).
+TEST(EncoderProcess, parallelEncodersEachSeeTheEndOfTheirInput) {
+    EncoderProcess first;
+    EncoderProcess second;
+    ASSERT_TRUE(first.start({{"sh", "-c", "cat > /dev/null"}, "", ""}, {44100, 2}));
+    ASSERT_TRUE(second.start({{"sh", "-c", "cat > /dev/null"}, "", ""}, {44100, 2}));
+    EXPECT_EQ(first.finish(std::chrono::milliseconds(10000)), 0) << first.errorMessage();
+    EXPECT_TRUE(first.ok());
+    EXPECT_EQ(second.finish(std::chrono::milliseconds(10000)), 0) << second.errorMessage();
+}
+
+extern "C" void countAlarm(int) {}
+
+// Signals arriving while a write waits on a full pipe interrupt it (EINTR); every byte must
+// still arrive, once.
+TEST(EncoderProcess, interruptedWritesLoseNothing) {
+    ScratchFolder work;
+    EncoderProcess encoder;
+    ASSERT_TRUE(encoder.start({{"sh", "-c", "sleep 0.2; wc -c > count.txt"}, work.path(), ""}, {44100, 2}));
+
+    struct sigaction alarm {};
+    alarm.sa_handler = countAlarm; // no SA_RESTART: blocked writes return EINTR
+    sigemptyset(&alarm.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGALRM, &alarm, &previous), 0);
+    itimerval every{{0, 500}, {0, 500}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+
+    const std::vector<std::int16_t> block(2 * 65536, 3);
+    bool allWritten = true;
+    for (int i = 0; i < 32; ++i) { // 8 MiB
+        allWritten = encoder.write(block.data(), 65536) && allWritten;
+    }
+    const int status = encoder.finish();
+
+    itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+
+    EXPECT_TRUE(allWritten) << encoder.errorMessage();
+    EXPECT_EQ(status, 0) << encoder.errorMessage();
+    EXPECT_EQ(std::stoull(readFile(work.file("count.txt"))), WavHeader::kSize + 32ull * 65536 * 4);
 }
 
 TEST(EncoderProcess, destructorClosesTheInputAndReapsTheChild) {
