@@ -302,7 +302,8 @@ void EncoderProcess::recordExit(int waitStatus) {
     if (WIFEXITED(waitStatus)) {
         m_exitStatus = WEXITSTATUS(waitStatus);
     } else if (WIFSIGNALED(waitStatus)) {
-        m_exitStatus = 128 + WTERMSIG(waitStatus);
+        m_signal = WTERMSIG(waitStatus);
+        m_exitStatus = 128 + m_signal;
     } else {
         m_exitStatus = 255;
     }
@@ -358,19 +359,15 @@ std::string EncoderProcess::lastErrorLine() const {
         return {};
     }
     tail.resize(static_cast<std::size_t>(n));
-    std::size_t end = tail.find_last_not_of(" \t\r\n");
+    const std::size_t end = tail.find_last_not_of(" \t\r\n");
     if (end == std::string::npos) {
         return {};
     }
-    const std::size_t begin = tail.find_last_of("\r\n", end);
-    std::string line = tail.substr(begin == std::string::npos ? 0 : begin + 1,
-                                   end + 1 - (begin == std::string::npos ? 0 : begin + 1));
-    const std::size_t first = line.find_first_not_of(" \t");
-    line = first == std::string::npos ? std::string{} : line.substr(first);
-    if (line.size() > 200) {
-        line.resize(200);
-    }
-    return line;
+    const std::size_t lineBreak = tail.find_last_of("\r\n", end);
+    const std::size_t first =
+        tail.find_first_not_of(" \t", lineBreak == std::string::npos ? 0 : lineBreak + 1);
+    constexpr std::size_t kLongest = 200;
+    return tail.substr(first, std::min(end + 1 - first, kLongest));
 }
 
 int EncoderProcess::finish(std::chrono::milliseconds patience) {
@@ -383,9 +380,8 @@ int EncoderProcess::finish(std::chrono::milliseconds patience) {
         if (m_exitStatus != 0 && (m_error == EncoderError::None || m_error == EncoderError::InputClosed)) {
             m_error = EncoderError::None; // the exit status says more than the closed pipe
             std::string message =
-                m_exitStatus > 128
-                    ? m_programName + " was stopped by signal " + std::to_string(m_exitStatus - 128)
-                    : m_programName + " failed with exit status " + std::to_string(m_exitStatus);
+                m_signal != 0 ? m_programName + " was stopped by signal " + std::to_string(m_signal)
+                              : m_programName + " failed with exit status " + std::to_string(m_exitStatus);
             const std::string detail = lastErrorLine();
             if (!detail.empty()) {
                 message += ": " + detail;

@@ -63,8 +63,8 @@ public:
     bool writeBytes(const void* data, std::size_t bytes);          // raw bytes, no conversion
 
     // Closes the encoder's input and waits for it to end. Returns its exit status: 0 for
-    // success, 1..255 as it exited, 128 + n when killed by signal n, kNotStarted when it
-    // never ran. With a finite `patience` an encoder still running after that long is
+    // success, 1..255 as it exited, 128 + n when killed by signal n (see termSignal()),
+    // kNotStarted when it never ran. With a finite `patience` an encoder still running after that long is
     // killed (TimedOut). Later calls return the same status.
     int finish(std::chrono::milliseconds patience = kWaitForever);
     // Stops the encoder at once (closes its input, sends SIGTERM, kills it after two
@@ -72,6 +72,9 @@ public:
     int abort();
 
     bool isRunning() const { return m_pid > 0; }
+    // The signal that ended the encoder (0 when it exited by itself or never ran); tells a
+    // status of 128 + n from a plain exit status above 128.
+    int termSignal() const { return m_signal; }
     bool ok() const { return m_error == EncoderError::None; }
     EncoderError error() const { return m_error; }
     // A sentence for the user naming the program; empty while nothing went wrong.
@@ -94,6 +97,7 @@ private:
     int m_inputFd = -1;
     int m_stderrFd = -1; // what the encoder wrote to its standard error, kept to quote it
     int m_exitStatus = kNotStarted;
+    int m_signal = 0; // the signal that ended the encoder, 0 when it exited
     bool m_finished = false;
     EncoderError m_error = EncoderError::None;
     std::string m_message;

@@ -90,6 +90,22 @@ TEST(EncoderProcess, lameEncodesAToneFromItsInput) {
     EXPECT_NEAR(crossingFrequency(decoded, 2, 1, kRate), 660.0, 3.0);
 }
 
+TEST(EncoderProcess, lameThatCannotWriteItsOutputSaysWhy) {
+    if (!ProgramLocator::find("lame", "")) {
+        GTEST_SKIP() << "lame is not installed (apt-get install lame)";
+    }
+    ScratchFolder work;
+    EncoderProcess encoder;
+    encoder.start({{"lame", "-b", "192", "-", "missing/output.mp3"}, work.path(), ""}, {44100, 2});
+    const std::vector<std::int16_t> block(2 * 44100, 100);
+    for (int i = 0; i < 20 && encoder.write(block.data(), 44100); ++i) {
+    }
+    EXPECT_EQ(encoder.finish(), 255);
+    EXPECT_EQ(encoder.error(), EncoderError::ExitStatus);
+    EXPECT_EQ(encoder.errorMessage(),
+              "lame failed with exit status 255: Can't init outfile 'missing/output.mp3'");
+}
+
 TEST(EncoderProcess, programInTheApplicationFolderWinsAndGetsItsArgumentsVerbatim) {
     ScratchFolder app;
     ScratchFolder work;
@@ -174,6 +190,7 @@ TEST(EncoderProcess, encoderThatExitsEarlyReportsItsStatus) {
         EXPECT_EQ(encoder.finish(), c.status);
         EXPECT_EQ(encoder.error(), EncoderError::ExitStatus);
         EXPECT_EQ(encoder.errorMessage(), c.message);
+        EXPECT_EQ(encoder.termSignal(), c.status > 128 ? c.status - 128 : 0);
         EXPECT_FALSE(sigpipeBlockedOrPending());
     }
 }
