@@ -24,6 +24,8 @@ int main() {
     }
     std::vector<std::uint32_t> rgb(static_cast<std::size_t>(WaveformRaster::kWidth) *
                                    WaveformRaster::kHeight);
+    const auto table = WaveformRaster::rgbTable(
+        std::span<const std::uint8_t, WaveformRaster::kPaletteBytes>(palette.data(), palette.size()));
     WaveformRaster raster;
 
     std::vector<double> times;
@@ -37,9 +39,7 @@ int main() {
         }
         const auto start = Clock::now();
         raster.draw(block, 2);
-        raster.toRgb32(
-            std::span<const std::uint8_t, WaveformRaster::kPaletteBytes>(palette.data(), palette.size()),
-            rgb);
+        raster.toRgb32(table, rgb);
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         times.push_back(us);
         check += rgb[static_cast<std::size_t>(t) % rgb.size()];

@@ -51,22 +51,22 @@ std::span<const std::uint8_t, WaveformRaster::kWidth> WaveformRaster::displayRow
     return std::span<const std::uint8_t, kWidth>(m_image.data() + row * kWidth, kWidth);
 }
 
-bool WaveformRaster::toRgb32(std::span<const std::uint8_t, kPaletteBytes> paletteBgrx,
-                             std::span<std::uint32_t> out) const {
+WaveformRaster::RgbTable WaveformRaster::rgbTable(std::span<const std::uint8_t, kPaletteBytes> paletteBgrx) {
+    RgbTable table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = rgb(paletteBgrx[i * 4 + 2], paletteBgrx[i * 4 + 1], paletteBgrx[i * 4]);
+    }
+    return table;
+}
+
+bool WaveformRaster::toRgb32(const RgbTable& table, std::span<std::uint32_t> out) const {
     if (out.size() < m_image.size()) {
         return false;
-    }
-    std::array<std::uint32_t, 256> lut;
-    for (std::size_t i = 0; i < lut.size(); ++i) {
-        const std::uint32_t b = paletteBgrx[i * 4];
-        const std::uint32_t g = paletteBgrx[i * 4 + 1];
-        const std::uint32_t r = paletteBgrx[i * 4 + 2];
-        lut[i] = 0xff000000u | (r << 16) | (g << 8) | b;
     }
     std::uint32_t* dst = out.data();
     for (int screenRow = 0; screenRow < kHeight; ++screenRow) {
         for (std::uint8_t index : displayRow(screenRow)) {
-            *dst++ = lut[index];
+            *dst++ = table[index];
         }
     }
     return true;

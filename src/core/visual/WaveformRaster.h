@@ -35,12 +35,23 @@ public:
     // Row `screenRow` (0..139) counted from the top of the picture, as a display shows it.
     std::span<const std::uint8_t, kWidth> displayRow(int screenRow) const;
 
-    // Converts the image top-down into 32-bit pixels 0xffRRGGBB (QImage::Format_RGB32 on
-    // this machine), kWidth per line, through `paletteBgrx` (256 entries of blue, green,
-    // red, reserved bytes). `out` must hold kWidth * kHeight pixels.
-    // Returns false (writing nothing) when `out` is too small.
-    bool toRgb32(std::span<const std::uint8_t, kPaletteBytes> paletteBgrx,
-                 std::span<std::uint32_t> out) const;
+    // 32-bit pixel 0xffRRGGBB (QImage::Format_RGB32 on this machine) of each palette index.
+    using RgbTable = std::array<std::uint32_t, 256>;
+    // The table of a palette given as 256 entries of blue, green, red, reserved bytes.
+    static RgbTable rgbTable(std::span<const std::uint8_t, kPaletteBytes> paletteBgrx);
+    // The table of a palette of 256 entries with `blue`, `green` and `red` members, such as
+    // the start-up palette. Build it once; it does not change.
+    template <class Entry> static RgbTable rgbTable(const std::array<Entry, 256>& palette) {
+        RgbTable table{};
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            table[i] = rgb(palette[i].red, palette[i].green, palette[i].blue);
+        }
+        return table;
+    }
+
+    // Converts the image top-down into 32-bit pixels through `table`, kWidth per line.
+    // `out` must hold kWidth * kHeight pixels; returns false (writing nothing) otherwise.
+    bool toRgb32(const RgbTable& table, std::span<std::uint32_t> out) const;
 
     // The row a sample lands on: (1 - s) * 140 / 2 rounded to the nearest whole number with
     // halves to the even neighbour, clamped to 0..139 (+1 gives row 0, -1 row 139). NaN is
@@ -48,6 +59,10 @@ public:
     static int rowFor(float sample);
 
 private:
+    static constexpr std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        return 0xff000000u | (r & 0xff) << 16 | (g & 0xff) << 8 | (b & 0xff);
+    }
+
     Image m_image{};
 };
 

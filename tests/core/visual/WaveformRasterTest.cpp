@@ -161,26 +161,46 @@ TEST(WaveformRaster, displayRowsAndPixelsRunTopDown) {
     EXPECT_EQ(r.displayRow(H - 1)[W - 1], WaveformRaster::kEvenChannelColour);
 
     std::vector<std::uint8_t> palette(WaveformRaster::kPaletteBytes, 0);
-    const auto set = [&](int i, std::uint8_t b, std::uint8_t g, std::uint8_t red) {
-        palette[i * 4] = b;
-        palette[i * 4 + 1] = g;
-        palette[i * 4 + 2] = red;
-    };
-    set(1, 0, 254, 2);
-    set(127, 0, 2, 254);
+    palette[1 * 4 + 1] = 254; // entry 1: blue 0, green 254, red 2
+    palette[1 * 4 + 2] = 2;
+    palette[127 * 4 + 1] = 2; // entry 127: blue 0, green 2, red 254
+    palette[127 * 4 + 2] = 254;
+    const auto table = WaveformRaster::rgbTable(
+        std::span<const std::uint8_t, WaveformRaster::kPaletteBytes>(palette.data(), palette.size()));
     std::vector<std::uint32_t> rgb(W * H, 0x12345678u);
-    ASSERT_TRUE(r.toRgb32(
-        std::span<const std::uint8_t, WaveformRaster::kPaletteBytes>(palette.data(), palette.size()), rgb));
+    ASSERT_TRUE(r.toRgb32(table, rgb));
     EXPECT_EQ(rgb[0], 0xfffe0200u); // top line: the right channel, red
     EXPECT_EQ(rgb[W - 1], 0xfffe0200u);
     EXPECT_EQ(rgb[W], 0xff000000u);                // second line: black
     EXPECT_EQ(rgb[(H - 1) * W + 17], 0xff02fe00u); // bottom line: the left channel, green
 
     std::vector<std::uint32_t> tooSmall(W * H - 1, 7u);
-    EXPECT_FALSE(r.toRgb32(
-        std::span<const std::uint8_t, WaveformRaster::kPaletteBytes>(palette.data(), palette.size()),
-        tooSmall));
+    EXPECT_FALSE(r.toRgb32(table, tooSmall));
     EXPECT_EQ(tooSmall[0], 7u);
+}
+
+TEST(WaveformRaster, paletteEntriesWithNamedColoursGiveTheSameTable) {
+    struct Entry {
+        std::uint8_t blue = 0;
+        std::uint8_t green = 0;
+        std::uint8_t red = 0;
+        std::uint8_t reserved = 0;
+    };
+    std::array<Entry, 256> entries{};
+    std::vector<std::uint8_t> bytes(WaveformRaster::kPaletteBytes, 0);
+    for (int i = 0; i < 256; ++i) {
+        entries[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                      static_cast<std::uint8_t>(i * 3), 0x55};
+        bytes[i * 4] = entries[i].blue;
+        bytes[i * 4 + 1] = entries[i].green;
+        bytes[i * 4 + 2] = entries[i].red;
+        bytes[i * 4 + 3] = 0x55;
+    }
+    const auto fromEntries = WaveformRaster::rgbTable(entries);
+    EXPECT_EQ(fromEntries,
+              WaveformRaster::rgbTable(
+                  std::span<const std::uint8_t, WaveformRaster::kPaletteBytes>(bytes.data(), bytes.size())));
+    EXPECT_EQ(fromEntries[2], 0xff06fd02u); // the reserved byte never shows
 }
 
 } // namespace
