@@ -107,9 +107,10 @@ bool EncoderProcess::fail(EncoderError error, std::string message) {
 }
 
 bool EncoderProcess::start(const EncoderLaunch& launch, const PcmFormat& format) {
-    if (m_pid > 0 || m_finished) {
+    if (m_startCalled) {
         return fail(EncoderError::BadArguments, "the encoder has already been started");
     }
+    m_startCalled = true;
     if (launch.argv.empty() || launch.argv[0].empty()) {
         return fail(EncoderError::BadArguments, "no encoder program given");
     }

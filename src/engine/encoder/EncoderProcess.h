@@ -64,8 +64,8 @@ public:
 
     // Closes the encoder's input and waits for it to end. Returns its exit status: 0 for
     // success, 1..255 as it exited, 128 + n when killed by signal n (see termSignal()),
-    // kNotStarted when it never ran. With a finite `patience` an encoder still running after that long is
-    // killed (TimedOut). Later calls return the same status.
+    // kNotStarted when it never ran. With a finite `patience` an encoder still running
+    // after that long is killed (TimedOut). Later calls return the same status.
     int finish(std::chrono::milliseconds patience = kWaitForever);
     // Stops the encoder at once (closes its input, sends SIGTERM, kills it after two
     // seconds) and waits for it; for cancelled work whose output is thrown away.
@@ -98,6 +98,7 @@ private:
     int m_stderrFd = -1; // what the encoder wrote to its standard error, kept to quote it
     int m_exitStatus = kNotStarted;
     int m_signal = 0; // the signal that ended the encoder, 0 when it exited
+    bool m_startCalled = false;
     bool m_finished = false;
     EncoderError m_error = EncoderError::None;
     std::string m_message;

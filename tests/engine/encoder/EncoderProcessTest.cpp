@@ -157,6 +157,9 @@ TEST(EncoderProcess, refusesBadStarts) {
         EXPECT_FALSE(encoder.start(c.launch, c.format));
         EXPECT_EQ(encoder.error(), c.error) << encoder.errorMessage();
         EXPECT_FALSE(encoder.errorMessage().empty());
+        // A failed start is final: a second one does not run anything either.
+        EXPECT_FALSE(encoder.start({{"cat"}, "", ""}, {44100, 2}));
+        EXPECT_EQ(encoder.pid(), 0);
     }
 }
 
