@@ -5,11 +5,11 @@
 # measurement on a 4-minute and a 20-minute MP3, which should be the same.
 #
 # Usage: bench/measure_vs_decode.sh [BUILD_DIR] [RUNS]
-#   BUILD_DIR holds sonavel-cli and the bench programs (default: build); RUNS defaults to 7.
+#   BUILD_DIR holds sonavel-cli and the bench programs (default: build); RUNS (samples per program) defaults to 5.
 set -euo pipefail
 
 build=${1:-build}
-runs=${2:-7}
+runs=${2:-5}
 cli="$build/src/cli/sonavel-cli"
 decode="$build/bench/measure_decode100"
 make_song="$build/bench/measure_make_song"
@@ -29,12 +29,14 @@ for minutes in 4 20; do
 done
 song="$work/song4.mp3"
 
-# Wall time of one run of a command, in seconds.
-seconds() {
-    local start=$EPOCHREALTIME
-    "$@" >/dev/null
-    local end=$EPOCHREALTIME
-    echo "$start $end" | awk '{ printf "%.4f\n", $2 - $1 }'
+# One sample: `batch` consecutive runs of a command under /usr/bin/time; prints
+# "wall cpu" in seconds per run (cpu = user + system). Batches smooth out the 10 ms
+# resolution of the CPU figures.
+batch=5
+sample() {
+    /usr/bin/time -f "%e %U %S" -o "$work/time.out" \
+        bash -c 'for ((k = 0; k < $0; k++)); do "${@}" >/dev/null; done' "$batch" "$@"
+    awk -v n="$batch" '{ printf "%.4f %.4f\n", $1 / n, ($2 + $3) / n }' "$work/time.out"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -45,19 +47,23 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 : >"$work/decode.times"
 : >"$work/pitch.times"
 for ((i = 0; i < runs; i++)); do
-    seconds "$decode" "$song" >>"$work/decode.times"
-    seconds "$cli" pitch "$song" >>"$work/pitch.times"
+    sample "$decode" "$song" >>"$work/decode.times"
+    sample "$cli" pitch "$song" >>"$work/pitch.times"
 done
-decode_s=$(median <"$work/decode.times")
-pitch_s=$(median <"$work/pitch.times")
+decode_wall=$(cut -d' ' -f1 "$work/decode.times" | median)
+pitch_wall=$(cut -d' ' -f1 "$work/pitch.times" | median)
+decode_cpu=$(cut -d' ' -f2 "$work/decode.times" | median)
+pitch_cpu=$(cut -d' ' -f2 "$work/pitch.times" | median)
 
 peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'; }
 
 echo "measured: $("$cli" pitch "$song")"
-echo "runs: $runs (median wall time)"
-printf 'decode first 100 s (engine): %8.3f s\n' "$decode_s"
-printf 'sonavel-cli pitch:           %8.3f s\n' "$pitch_s"
-awk -v p="$pitch_s" -v d="$decode_s" 'BEGIN { printf "ratio pitch / decode:        %8.3f (goal <= 1.25)\n", p / d }'
+echo "machine load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $runs samples of $batch runs, medians per run"
+printf '%-30s %8s %8s\n' "" "wall s" "cpu s"
+printf '%-30s %8.3f %8.3f\n' "decode first 100 s (engine)" "$decode_wall" "$decode_cpu"
+printf '%-30s %8.3f %8.3f\n' "sonavel-cli pitch" "$pitch_wall" "$pitch_cpu"
+awk -v pw="$pitch_wall" -v dw="$decode_wall" -v pc="$pitch_cpu" -v dc="$decode_cpu" \
+    'BEGIN { printf "%-30s %8.3f %8.3f   (goal <= 1.25)\n", "ratio pitch / decode", pw / dw, pc / dc }'
 echo "peak memory of sonavel-cli pitch: 4-minute MP3 $(peak_kb "$cli" pitch "$work/song4.mp3") kB," \
     "20-minute MP3 $(peak_kb "$cli" pitch "$work/song20.mp3") kB"
 echo "peak memory of the decode floor:  4-minute MP3 $(peak_kb "$decode" "$work/song4.mp3") kB"

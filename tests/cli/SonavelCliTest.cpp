@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,47 @@ TEST(SonavelCli, JsonListsEveryFileWithItsError) {
     EXPECT_NE(
         output.out.find("\"message\": \"Source audio file was not found. " + dir.path().string() + "\""),
         std::string::npos)
+        << output.out;
+}
+
+class SonavelCliFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::writeWav(m_song440,
+                                          testsupport::tunedChord(440.0, testsupport::aMajorChord(), 4.0)));
+        ASSERT_TRUE(testsupport::writeWav(m_song432,
+                                          testsupport::tunedChord(432.0, testsupport::aMajorChord(), 4.0)));
+    }
+    TempDir m_dir;
+    std::string m_song440 = m_dir.file("a440.wav");
+    std::string m_song432 = m_dir.file("a432.wav");
+};
+
+TEST_F(SonavelCliFiles, PitchPrintsPathCaptionAndBestReferencePerFile) {
+    const ProcessOutput output = cli({"pitch", m_song440, m_song432});
+    EXPECT_EQ(output.exitCode, 0) << output.err;
+    EXPECT_TRUE(output.err.empty()) << output.err;
+    const std::regex lines(m_song440 + "\t44[01]\t44[01]\\.\\d{5}\n" + m_song432 +
+                           "\t43[12]\t43[12]\\.\\d{5}\n");
+    EXPECT_TRUE(std::regex_match(output.out, lines)) << output.out;
+}
+
+TEST_F(SonavelCliFiles, CheckGoesOnAfterAFailureAndExits1) {
+    const std::string missing = m_dir.file("missing.wav");
+    const ProcessOutput output = cli({"check", m_song432, missing, m_song440});
+    EXPECT_EQ(output.exitCode, 1);
+    EXPECT_TRUE(std::regex_match(output.out, std::regex(m_song432 + "\t43[12]\tFrequenza 432Hertz\n" +
+                                                        m_song440 + "\t44[01]\tFrequenza 440Hertz\n")))
+        << output.out;
+    EXPECT_EQ(output.err, missing + ": Source audio file was not found. " + missing + "\n");
+}
+
+TEST_F(SonavelCliFiles, CheckJsonCarriesTheVerdict) {
+    const ProcessOutput output = cli({"check", "--json", m_song432});
+    EXPECT_EQ(output.exitCode, 0) << output.err;
+    EXPECT_TRUE(std::regex_search(
+        output.out, std::regex(R"("ok": true, "caption": "43[12]", "bestReference": 43[12]\.\d{5}, )"
+                               R"("tuning": "432", "verdict": "Frequenza 432Hertz"\})")))
         << output.out;
 }
 
