@@ -1,0 +1,117 @@
+// What a listener hears: SDL's disk driver writes the device output to a file, which the
+// test reads back (raw 32-bit float stereo at 44100 Hz, as the engine opens the device).
+#include "AudioFixtures.h"
+#include "engine/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+using namespace sonavel::engine;
+using sonavel::engine::test::AudioFixtures;
+using sonavel::engine::test::measurePeakHz;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Switches SDL to its disk driver for one test and back afterwards.
+class DiskDriver {
+public:
+    explicit DiskDriver(const std::string& file) {
+        const char* old = std::getenv("SDL_AUDIODRIVER");
+        m_old = old ? old : "";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    }
+    ~DiskDriver() {
+        if (m_old.empty())
+            unsetenv("SDL_AUDIODRIVER");
+        else
+            setenv("SDL_AUDIODRIVER", m_old.c_str(), 1);
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+    DiskDriver(const DiskDriver&) = delete;
+    DiskDriver& operator=(const DiskDriver&) = delete;
+
+private:
+    std::string m_old;
+};
+
+std::vector<float> readRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+} // namespace
+
+TEST(EngineHeardOutput, ShiftedToneIsHeardAtTheShiftedPitchInBothEars) {
+    AudioFixtures fx;
+    const auto song = fx.writeSine("mono440.wav", 440.0, 3.0, 1, 0.5f);
+    const auto heard = (fx.dir() / "heard.raw").string();
+    {
+        DiskDriver disk(heard);
+        Engine engine;
+        ASSERT_TRUE(engine.init(-1, 44100)) << static_cast<int>(engine.errorGetCode());
+        const Handle source = engine.streamCreateFile(song, flags::kDecode);
+        const Handle h = engine.tempoCreate(source, flags::kFreeSource | flags::kLoop);
+        PitchShiftParams params;
+        params.semitones = -0.32f;
+        ASSERT_TRUE(engine.fxSetParameters(engine.channelSetFX(h, FxType::PitchShift, 0), params));
+        ASSERT_TRUE(engine.channelSetAttribute(h, Attribute::Volume, 0.5f));
+        ASSERT_TRUE(engine.channelPlay(h, false));
+        std::this_thread::sleep_for(1500ms);
+        engine.free();
+    }
+    const auto samples = readRaw(heard);
+    // Find where the tone starts and analyse one second from 0.2 s after that.
+    std::size_t onset = 0;
+    while (onset * 2 < samples.size() && std::fabs(samples[onset * 2]) < 0.01f)
+        ++onset;
+    const std::size_t from = onset + 8820;
+    ASSERT_GE(samples.size() / 2, from + 44100) << "too little was played";
+    std::vector<float> left(44100);
+    float peakL = 0.0f;
+    float peakR = 0.0f;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        left[i] = samples[(from + i) * 2];
+        peakL = std::max(peakL, std::fabs(left[i]));
+        peakR = std::max(peakR, std::fabs(samples[(from + i) * 2 + 1]));
+    }
+    EXPECT_NEAR(measurePeakHz(left, 44100.0, 432.0), 431.94, 0.3);
+    EXPECT_NEAR(peakL, 0.25f, 0.03f) << "volume 0.5 of a 0.5 tone";
+    EXPECT_NEAR(peakR, peakL, 0.01f) << "a mono song plays in both ears";
+}
+
+TEST(EngineHeardOutput, OtherRatesArePlayedAtTheirOwnSpeed) {
+    AudioFixtures fx;
+    const auto song = fx.writeWav("tone48k.wav", 48000, 2, 48000 * 2, 0x0002, [](std::int64_t n, int) {
+        return 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 1000.0 * n / 48000.0));
+    });
+    const auto heard = (fx.dir() / "heard.raw").string();
+    {
+        DiskDriver disk(heard);
+        Engine engine;
+        ASSERT_TRUE(engine.init(-1, 44100));
+        const Handle h = engine.streamCreateFile(song, 0);
+        ASSERT_TRUE(engine.channelPlay(h, false));
+        std::this_thread::sleep_for(1000ms);
+        engine.free();
+    }
+    const auto samples = readRaw(heard);
+    std::size_t onset = 0;
+    while (onset * 2 < samples.size() && std::fabs(samples[onset * 2]) < 0.01f)
+        ++onset;
+    ASSERT_GE(samples.size() / 2, onset + 8820 + 22050);
+    std::vector<float> left(22050);
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i] = samples[(onset + 8820 + i) * 2];
+    EXPECT_NEAR(measurePeakHz(left, 44100.0, 1000.0), 1000.0, 1.0);
+}
