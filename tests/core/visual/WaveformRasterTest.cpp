@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace sonavel::core {
@@ -126,6 +127,41 @@ TEST(WaveformRaster, monoSongDrawsOneConnectedEvenColouredTrace) {
         }
         ASSERT_EQ(litRows(r, x), expected) << "column " << x;
         previous = v;
+    }
+}
+
+// Arbitrary input, extremes included: every column of every channel is drawn, only the
+// three colours appear, and each channel's pixels in a column form one unbroken run.
+TEST(WaveformRaster, anyInputGivesUnbrokenTracesInTheThreeColours) {
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> wild(-3.0f, 3.0f);
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+                              -std::numeric_limits<float>::denorm_min()};
+    for (unsigned channels = 1; channels <= 4; ++channels) {
+        std::vector<float> samples(W * channels);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            samples[i] = i % 17 == 0 ? specials[i % 5] : wild(rng);
+        }
+        WaveformRaster r;
+        r.draw(samples, channels);
+        for (auto p : r.pixels()) {
+            ASSERT_TRUE(p == 0 || p == 1 || p == 127);
+        }
+        // Drawn alone, a channel's column holds one contiguous run.
+        for (unsigned c = 0; c < channels; ++c) {
+            std::vector<float> alone(W);
+            for (int x = 0; x < W; ++x) {
+                alone[x] = samples[x * channels + c];
+            }
+            WaveformRaster single;
+            single.draw(alone, 1);
+            for (int x = 0; x < W; ++x) {
+                const auto rows = litRows(single, x);
+                ASSERT_FALSE(rows.empty());
+                ASSERT_EQ(rows.back() - rows.front() + 1, static_cast<int>(rows.size())) << "column " << x;
+            }
+        }
     }
 }
 
