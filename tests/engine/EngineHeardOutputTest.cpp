@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,13 +20,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Switches SDL to its disk driver for one test and back afterwards.
+// Switches SDL to another audio driver (by default the disk driver writing `file`) for one
+// test and back afterwards.
 class DiskDriver {
 public:
-    explicit DiskDriver(const std::string& file) {
+    explicit DiskDriver(const std::string& file, const char* driver = "disk") {
         const char* old = std::getenv("SDL_AUDIODRIVER");
         m_old = old ? old : "";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_AUDIODRIVER", driver, 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     }
     ~DiskDriver() {
@@ -114,4 +116,49 @@ TEST(EngineHeardOutput, OtherRatesArePlayedAtTheirOwnSpeed) {
     for (std::size_t i = 0; i < left.size(); ++i)
         left[i] = samples[(onset + 8820 + i) * 2];
     EXPECT_NEAR(measurePeakHz(left, 44100.0, 1000.0), 1000.0, 1.0);
+}
+
+TEST(EngineHeardOutput, LoopedSongFreedInItsEndSyncNeverRepeats) {
+    AudioFixtures fx;
+    const auto song = fx.writeSine("tone.wav", 440.0, 0.5, 2, 0.5f);
+    const auto heard = (fx.dir() / "heard.raw").string();
+    std::atomic<int> ends{0};
+    {
+        DiskDriver disk(heard);
+        Engine engine;
+        ASSERT_TRUE(engine.init(-1, 44100));
+        const Handle source = engine.streamCreateFile(song, flags::kDecode);
+        const Handle h = engine.tempoCreate(source, flags::kFreeSource | flags::kLoop);
+        // As the player does: the end sync frees the stream it belongs to.
+        engine.channelSetSync(h, SyncType::End, 0, [&](Handle, Handle ch, std::uint32_t) {
+            ++ends;
+            engine.channelFree(ch);
+        });
+        ASSERT_TRUE(engine.channelPlay(h, false));
+        std::this_thread::sleep_for(1200ms);
+        EXPECT_EQ(engine.channelGetLength(h), -1) << "freed by its sync";
+        engine.free();
+    }
+    EXPECT_EQ(ends.load(), 1);
+    const auto samples = readRaw(heard);
+    std::size_t onset = 0;
+    while (onset * 2 < samples.size() && std::fabs(samples[onset * 2]) < 0.01f)
+        ++onset;
+    ASSERT_LT(onset * 2, samples.size());
+    std::size_t last = onset;
+    for (std::size_t i = onset; i * 2 < samples.size(); ++i)
+        if (std::fabs(samples[i * 2]) > 0.01f)
+            last = i;
+    // The tone is heard once, for its 0.5 s, and then never again.
+    EXPECT_NEAR(static_cast<double>(last - onset) / 44100.0, 0.5, 0.02);
+}
+
+TEST(EngineHeardOutput, NoUsableDeviceFailsInitCleanly) {
+    DiskDriver none("", "no-such-driver");
+    Engine engine;
+    EXPECT_FALSE(engine.init(-1, 44100));
+    EXPECT_EQ(engine.errorGetCode(), ErrorCode::Driver);
+    EXPECT_FALSE(engine.init(1, 44100));
+    EXPECT_FALSE(engine.isInitialised());
+    EXPECT_TRUE(engine.init(0, 44100)) << "no sound still decodes and plays silently";
 }
