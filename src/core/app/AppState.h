@@ -6,6 +6,7 @@
 
 #include "core/app/Rgb.h"
 #include "core/app/SettingsFiles.h"
+#include "core/app/SpectrumPalette.h"
 #include "engine/Engine.h"
 
 #include <array>
@@ -56,6 +57,8 @@ struct AppState {
     float MidiTempoFactor = 1.0f;
     std::int32_t SpectrumMode = 3;
     std::int32_t SpectrumColumn = 0;
+    BitmapInfoHeader SpectrumBitmapHeader{};
+    PaletteTable SpectrumPalette{};
     std::int32_t HealingDuration = 1200; // seconds
     Rgb LyricsHighlightColour{255, 0, 0};
     Rgb LyricsTextColour{255, 255, 255};

@@ -16,8 +16,8 @@ template <typename T> void put(std::array<std::uint8_t, 40>& out, std::size_t& a
 }
 } // namespace
 
-SpectrumPalette spectrumPalette() {
-    SpectrumPalette pal{};
+PaletteTable spectrumPalette() {
+    PaletteTable pal{};
     for (int i = 1; i < 128; ++i) {
         pal[i].green = byte(256 - 2 * i);
         pal[i].red = byte(2 * i);

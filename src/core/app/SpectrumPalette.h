@@ -15,10 +15,10 @@ struct PaletteEntry {
     friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
 };
 
-using SpectrumPalette = std::array<PaletteEntry, 256>;
+using PaletteTable = std::array<PaletteEntry, 256>;
 
 // Green through red in entries 1..127, then black-blue, blue, magenta, yellow to white.
-SpectrumPalette spectrumPalette();
+PaletteTable spectrumPalette();
 
 struct BitmapInfoHeader {
     std::uint32_t size = 40;

@@ -1,0 +1,141 @@
+#include "ui/app/MainWindow.h"
+
+#include "core/app/MainWindowLayout.h"
+#include "ui/app/MenuController.h"
+#include "ui/app/ShellController.h"
+#include "ui/tuning/TargetController.h"
+#include "ui/widgets/Background.h"
+#include "ui/widgets/ControlFactory.h"
+#include "ui/widgets/Look.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace sonavel::ui {
+
+namespace {
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+} // namespace
+
+MainWindow::MainWindow(ShellContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(qs(core::mainWindowTitle()));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFont(lookFont(core::FontFace::Serif, 12.0, true));
+    m_client = new Background(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(m_client);
+    buildMenus();
+    buildControls();
+    buildTimers();
+    setFixedSize(core::kWindowWidthPx, core::kWindowHeightPx);
+    qApp->installEventFilter(this);
+    createControllers();
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+}
+
+void MainWindow::createControllers() {
+    m_shell = new ShellController(*this, m_ctx);
+    m_menus = new MenuController(*this, m_ctx);
+    new TargetController(*this, m_ctx);
+    // Each further subsystem controller is one line here: new XController(*this, m_ctx);
+}
+
+void MainWindow::buildControls() {
+    for (const auto& spec : core::mainWindowControls()) {
+        QWidget* w = createControl(spec, m_client);
+        m_controls.insert(w->objectName(), w);
+    }
+}
+
+void MainWindow::buildMenus() {
+    QHash<QString, QMenu*> menus;
+    for (const auto& m : core::mainWindowMenus()) {
+        const QString name = qs(m.name);
+        QAction* action = nullptr;
+        if (m.parent.empty()) {
+            // A top-level entry with items is a menu; one without is a command on the bar.
+            bool hasItems = false;
+            for (const auto& other : core::mainWindowMenus())
+                hasItems = hasItems || other.parent == m.name;
+            if (hasItems) {
+                QMenu* menu = menuBar()->addMenu(qs(m.caption));
+                menu->setObjectName(name);
+                menus.insert(name, menu);
+                action = menu->menuAction();
+            } else {
+                action = menuBar()->addAction(qs(m.caption));
+            }
+        } else if (m.separator) {
+            action = menus.value(qs(m.parent))->addSeparator();
+        } else {
+            action = menus.value(qs(m.parent))->addAction(qs(m.caption));
+        }
+        action->setObjectName(name);
+        action->setVisible(m.visible);
+        action->setEnabled(m.enabled);
+        m_actions.insert(name, action);
+    }
+}
+
+void MainWindow::buildTimers() {
+    for (const auto& t : core::mainWindowTimers()) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(qs(t.name));
+        timer->setInterval(t.intervalMs);
+        m_timers.insert(timer->objectName(), timer);
+    }
+}
+
+QWidget* MainWindow::control(std::string_view name) const {
+    return m_controls.value(qs(name), nullptr);
+}
+QTimer* MainWindow::timer(std::string_view name) const {
+    return m_timers.value(qs(name), nullptr);
+}
+QAction* MainWindow::menuAction(std::string_view name) const {
+    return m_actions.value(qs(name), nullptr);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    m_shell->onCloseRequested(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QTimer::singleShot(0, this, &MainWindow::fitFrame);
+}
+
+// The window measures 10860 x 6360 twips with its frame and title: once the window manager
+// has decorated it, shrink the inner size by the decoration.
+void MainWindow::fitFrame() {
+    const int dw = frameGeometry().width() - geometry().width();
+    const int dh = frameGeometry().height() - geometry().height();
+    if (dw > 0 || dh > 0)
+        setFixedSize(core::kWindowWidthPx - dw, core::kWindowHeightPx - dh);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        const bool first = focus ? (w == focus) : (w == this);
+        if (first && w->window() == this) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            emit keyDown(key->key(), key->modifiers());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace sonavel::ui

@@ -1,0 +1,47 @@
+#pragma once
+// The program from launch to the idle window: resolves and seeds the application folder,
+// owns the engine, the shared state and frmMain, and runs the checks that may end the
+// program before the window is ever shown. Created by main() (and by the window tests);
+// UI thread only.
+
+#include "core/app/AppState.h"
+#include "core/app/EngineModules.h"
+#include "ui/app/Dialogs.h"
+#include "ui/app/ShellContext.h"
+
+#include <functional>
+#include <memory>
+
+namespace sonavel::ui {
+
+class MainWindow;
+
+class Shell {
+public:
+    // `quit` ends the program; by default it leaves the Qt event loop.
+    Shell(Dialogs& dialogs, std::vector<core::EngineModule> modules = core::defaultEngineModules(),
+          std::function<void()> quit = {});
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Runs the pre-window checks, builds the window and its start-up sequence and shows it.
+    // False when the program must end; the window is then never shown.
+    bool start(bool show = true);
+
+    MainWindow* window() const { return m_window.get(); }
+    core::AppState& state() { return m_state; }
+    engine::Engine& engine() { return *m_engine; }
+    const std::filesystem::path& appFolder() const { return m_context.appFolder; }
+    bool quitRequested() const { return m_quitRequested; }
+
+private:
+    core::AppState m_state;
+    std::unique_ptr<engine::Engine> m_engine;
+    ShellContext m_context;
+    std::function<void()> m_quit;
+    bool m_quitRequested = false;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace sonavel::ui

@@ -1,0 +1,270 @@
+#include "ui/app/ShellController.h"
+
+#include "core/app/AppFolder.h"
+#include "core/app/AudioErrorText.h"
+#include "core/app/MainWindowLayout.h"
+#include "core/app/SettingsFiles.h"
+#include "core/app/SpectrumPalette.h"
+#include "ui/app/MainWindow.h"
+#include "ui/widgets/PictureBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+
+namespace sonavel::ui {
+
+namespace {
+constexpr int kExitWaitMs = 2000;
+constexpr int kMaxRecordInputs = 64; // a bound on the input listing, whatever the driver says
+constexpr const char* kSoundFontFile = "chorium.SF2";
+
+template <class T> void with(MainWindow& w, std::string_view name, const std::function<void(T&)>& f) {
+    if (T* c = w.control<T>(name))
+        f(*c);
+}
+} // namespace
+
+ShellController::ShellController(MainWindow& window, ShellContext& context)
+    : QObject(&window), m_window(window), m_ctx(context) {}
+
+void ShellController::floatTest(ShellContext& ctx) {
+    const engine::Handle h = ctx.engine.streamCreate(44100, 2, engine::flags::kFloat, {});
+    if (h != 0) {
+        ctx.engine.channelFree(h);
+        ctx.state.FloatSampleFlag = engine::flags::kFloat;
+    } else {
+        ctx.state.FloatSampleFlag = 0;
+    }
+}
+
+bool ShellController::initialize(ShellContext& ctx) {
+    QDir::setCurrent(QString::fromStdString(ctx.appFolder.string()));
+    if (auto failure = core::checkModulesPresent(ctx.modules)) {
+        ctx.dialogs.message(QString::fromStdString(failure->message), QString::fromStdString(failure->title),
+                            MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+    ctx.engine.setConfig(engine::ConfigOption::FloatDsp, 1);
+    floatTest(ctx);
+    ctx.state.OutputRate = 44100;
+    return true;
+}
+
+bool ShellController::load() {
+    core::AppState& s = m_ctx.state;
+    m_window.timer("tmrPlaybackPosition")->stop();
+    m_window.timer("tmrMidiTest")->stop();
+    centreOnScreen();
+    Clear();
+    core::MakeDir(m_ctx.appFolder);
+    core::confload(m_ctx.appFolder, s.settings);
+
+    with<QRadioButton>(m_window, "OptTime(0)", [](QRadioButton& o) { o.setChecked(true); });
+    s.HealingDuration = 1200;
+
+    with<PictureBox>(m_window, "Picture3", [](PictureBox& p) { p.setBackColour(QColor(64, 64, 64)); });
+    if (s.LyricsHighlightColour == core::Rgb{})
+        s.LyricsHighlightColour = {255, 0, 0};
+    if (s.LyricsTextColour == core::Rgb{})
+        s.LyricsTextColour = {255, 255, 255};
+
+    if (auto failure = core::checkModuleVersions(m_ctx.modules)) {
+        m_ctx.dialogs.message(QString::fromStdString(failure->message),
+                              QString::fromStdString(failure->title), MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+
+    m_ctx.engine.setConfig(engine::ConfigOption::FloatDsp, 1);
+    s.MidiTempoFactor = 1.0f;
+    BASSDLL();
+
+    floatTest(m_ctx);
+    s.OutputRate = 44100;
+    with<QLabel>(m_window, "LblFreq", [](QLabel& l) { l.setHidden(false); });
+
+    s.SpectrumColumn = 0;
+    s.SpectrumMode = 3;
+    s.SpectrumBitmapHeader = core::kSpectrumBitmapHeader;
+    s.SpectrumPalette = core::spectrumPalette();
+
+    loadSoundFont();
+
+    ZeroVariables();
+    m_window.setWindowTitle(QString::fromStdString(std::string(core::mainWindowTitle())));
+
+    with<QCheckBox>(m_window, "Check1(3)", [](QCheckBox& c) {
+        c.setChecked(false);
+        c.setEnabled(false);
+    });
+    with<QWidget>(m_window, "Slider2(3)", [](QWidget& w) { w.setEnabled(false); });
+    with<QWidget>(m_window, "SldMidi", [](QWidget& w) { w.setEnabled(false); });
+    m_window.timer("Timer3")->stop();
+    with<QWidget>(m_window, "Picture2", [](QWidget& w) { w.setEnabled(false); });
+    with<QWidget>(m_window, "cmdplaystop", [](QWidget& w) { w.setEnabled(false); });
+    s.AudioBusy = false;
+    s.SongEnded = false;
+    return true;
+}
+
+void ShellController::loadSoundFont() {
+    core::AppState& s = m_ctx.state;
+    s.SoundFontPath = (m_ctx.appFolder / kSoundFontFile).string();
+    s.SoundFontHandle = 0;
+    if (m_soundFontLoader) {
+        s.SoundFontHandle = m_soundFontLoader(s.SoundFontPath);
+        if (s.SoundFontHandle == 0)
+            s.SoundFontHandle = m_soundFontLoader(s.SoundFontPath);
+    }
+}
+
+void ShellController::setSoundFontLoader(std::function<engine::Handle(const std::string&)> loader) {
+    m_soundFontLoader = std::move(loader);
+}
+
+void ShellController::centreOnScreen() {
+    const QScreen* screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    m_window.move(area.left() + area.width() / 2 - m_window.width() / 2,
+                  area.top() + area.height() / 2 - m_window.height() / 2);
+}
+
+void ShellController::BASSDLL() {
+    core::AppState& s = m_ctx.state;
+    engine::Engine& e = m_ctx.engine;
+    QDir::setCurrent(QString::fromStdString(m_ctx.appFolder.string()));
+    e.free();
+    e.setConfig(engine::ConfigOption::FloatDsp, 1);
+    const bool recordOpen = e.recordInit(0);
+    const bool outputOpen = e.init(1, 44100, 0);
+    if (recordOpen && outputOpen) {
+        floatTest(m_ctx);
+        s.RecordInputIndex = -1;
+        QComboBox* inputs = m_window.control<QComboBox>("cmbInput");
+        for (int i = 0; i < kMaxRecordInputs; ++i) {
+            const auto input = e.recordGetInput(i);
+            if (!input)
+                break;
+            if (inputs)
+                inputs->addItem(QString::fromLatin1(input->name.c_str()));
+            if ((input->flags & engine::RecordInput::kInputOff) == 0) {
+                if (inputs)
+                    inputs->setCurrentIndex(inputs->count() - 1);
+                s.RecordInputIndex = i;
+            }
+        }
+    }
+    s.RecordBufferSize = 200000;
+    s.RecordBuffer.clear();
+    s.RecordBuffer.shrink_to_fit();
+    s.RecordBufferLength = 0;
+}
+
+bool ShellController::PerPausa() {
+    if (m_ctx.engine.init(-1, 44100, 0))
+        return true;
+    Error_(QStringLiteral("Can't initialize device"));
+    endProgram();
+    return false;
+}
+
+void ShellController::Error_(const QString& message) {
+    const int code = static_cast<int>(m_ctx.engine.errorGetCode());
+    m_ctx.dialogs.message(QString::fromStdString(core::audioErrorText(message.toStdString(), code)),
+                          QString::fromUtf8(core::kAudioErrorTitle.data(),
+                                            static_cast<qsizetype>(core::kAudioErrorTitle.size())),
+                          MessageIcon::Warning, MessageButtons::Ok);
+}
+
+void ShellController::Clear() {
+    for (const char* name : {"Picture5", "Picture1", "Picture3"})
+        with<PictureBox>(m_window, name, [](PictureBox& p) { p.clear(); });
+    m_window.timer("Timer3")->stop();
+    with<QWidget>(m_window, "Picture6", [](QWidget& w) { w.setHidden(true); });
+    with<QWidget>(m_window, "LblRem", [](QWidget& w) { w.setHidden(true); });
+    emit displaysCleared();
+}
+
+void ShellController::ZeroVariables() {
+    core::AppState& s = m_ctx.state;
+    s.SylIndex = 0;
+    s.MixerChannels.fill(core::MixerChannelRecord{});
+    for (const char* name : {"Slider2(3)", "SldMidi"}) {
+        with<QSlider>(m_window, name, [](QSlider& sl) {
+            sl.setValue(0);
+            sl.setEnabled(false);
+        });
+    }
+    with<QCheckBox>(m_window, "Check1(3)", [](QCheckBox& c) { c.setChecked(false); });
+    emit variablesZeroed();
+}
+
+void ShellController::KillTemp() {
+    core::KillTemp(m_ctx.appFolder);
+}
+
+bool ShellController::askExit() {
+    const MessageAnswer answer =
+        m_ctx.dialogs.message(QStringLiteral("Exit ?"), QString::fromLatin1(core::kAppTitle),
+                              MessageIcon::Information, MessageButtons::YesNo);
+    m_ctx.state.LastMessageAnswer = static_cast<int>(answer);
+    return answer == MessageAnswer::Yes;
+}
+
+void ShellController::onCloseRequested(QCloseEvent* event) {
+    if (m_ending) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!askExit())
+        return;
+    finishExit(true);
+    event->accept();
+}
+
+void ShellController::exitFromMenu() {
+    if (m_ending || !askExit())
+        return;
+    finishExit(false);
+}
+
+void ShellController::finishExit(bool killTemp) {
+    core::AppState& s = m_ctx.state;
+    if (killTemp) {
+        m_ctx.engine.recordFree();
+        s.RecordBuffer.clear();
+        s.RecordBuffer.shrink_to_fit();
+    } else {
+        s.RecordBuffer.clear();
+        s.RecordBuffer.shrink_to_fit();
+        m_ctx.engine.recordFree();
+    }
+    s.RecordBufferLength = 0;
+    m_ctx.engine.free();
+    if (killTemp)
+        KillTemp();
+    m_ctx.dialogs.wait(kExitWaitMs);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != &m_window && w->isVisible())
+            w->close();
+    }
+    endProgram();
+}
+
+void ShellController::endProgram() {
+    m_ending = true;
+    if (m_ctx.quit)
+        m_ctx.quit();
+}
+
+} // namespace sonavel::ui

@@ -1,0 +1,31 @@
+#pragma once
+// The window's slider: a painted QSlider with a rounded track, a round handle and a
+// caption along the track (vertical sliders read it bottom to top). Clicking the track
+// jumps to that value. Owned by its parent widget; UI thread only.
+
+#include <QSlider>
+
+namespace sonavel::ui {
+
+class CstSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit CstSlider(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    void setCaption(const QString& caption);
+    QString caption() const { return m_caption; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QRectF trackRect() const;
+    QRectF captionRect() const;
+    int valueAt(const QPointF& pos) const;
+    QString m_caption;
+};
+
+} // namespace sonavel::ui

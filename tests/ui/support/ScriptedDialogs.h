@@ -1,0 +1,37 @@
+#pragma once
+// Dialogs for window tests: records every message (text, title, icon, buttons), every file
+// request and every wait, and answers from a script. When the script runs dry, messages
+// answer `fallback` and file dialogs cancel.
+
+#include "ui/app/Dialogs.h"
+
+#include <deque>
+#include <vector>
+
+namespace sonavel::uitest {
+
+struct RecordedMessage {
+    QString text;
+    QString title;
+    ui::MessageIcon icon;
+    ui::MessageButtons buttons;
+};
+
+class ScriptedDialogs : public ui::Dialogs {
+public:
+    ui::MessageAnswer message(const QString& text, const QString& title, ui::MessageIcon icon,
+                              ui::MessageButtons buttons) override;
+    std::optional<QString> openFile(const ui::FileRequest& request) override;
+    std::optional<QString> saveFile(const ui::FileRequest& request) override;
+    void wait(int ms) override { waits.push_back(ms); }
+
+    std::deque<ui::MessageAnswer> answers;
+    std::deque<std::optional<QString>> files;
+    ui::MessageAnswer fallback = ui::MessageAnswer::No;
+
+    std::vector<RecordedMessage> messages;
+    std::vector<ui::FileRequest> fileRequests;
+    std::vector<int> waits;
+};
+
+} // namespace sonavel::uitest
