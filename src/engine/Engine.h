@@ -133,6 +133,7 @@ using SyncProc = std::function<void(Handle sync, Handle channel, std::uint32_t d
 
 // User stream procedure: fill `buffer` with up to `bytes` bytes in the stream's format and
 // return how many were written; return fewer (or 0) to end the stream.
+// Callbacks (syncs, stream procedures, DSP) must not throw.
 using StreamProc = std::function<std::uint32_t(void* buffer, std::uint32_t bytes)>;
 
 // DSP callback on a channel: `samples` interleaved floats, `frames` frames; edit in place.
@@ -226,7 +227,8 @@ public:
     // --- data ----------------------------------------------------------------------------
     // Decoding channel: pulls and consumes up to `bytes` bytes in the channel's format and
     // returns how many were produced (0 at the end, -1 on error). Played channel: copies the
-    // latest `bytes` bytes that were sent to the device, without consuming anything.
+    // latest `bytes` bytes (at most 32768 frames) that were sent to the device, without
+    // consuming anything.
     // At the end of a decoding channel: 0 with ErrorCode::Ended. 16-bit output is clipped.
     std::int64_t channelGetData(Handle channel, void* buffer, std::uint32_t bytes);
     // Like channelGetData, but always floats whatever the channel's format; returns the number

@@ -29,6 +29,28 @@ std::size_t takeFrames(Channel& ch, std::vector<float>& out, std::size_t frames)
     return frames;
 }
 
+// Hands `frames` frames to `sink(samples, firstFrame, count)` in bounded chunks, so a huge
+// request never needs a huge temporary. Returns the frames handed on.
+template <typename Sink> std::size_t copyOut(Channel& ch, std::size_t frames, Sink sink) {
+    constexpr std::size_t kChunkFrames = 65536;
+    std::vector<float> samples;
+    if (!ch.isDecoding()) {
+        const std::size_t n = takeFrames(ch, samples, std::min<std::size_t>(frames, Channel::kHistoryFrames));
+        sink(samples.data(), 0, n);
+        return n;
+    }
+    std::size_t done = 0;
+    while (done < frames) {
+        const std::size_t want = std::min(kChunkFrames, frames - done);
+        const std::size_t n = takeFrames(ch, samples, want);
+        sink(samples.data(), done, n);
+        done += n;
+        if (n < want)
+            break;
+    }
+    return done;
+}
+
 } // namespace
 
 std::int64_t Engine::channelGetData(Handle channel, void* buffer, std::uint32_t bytes) {
@@ -38,9 +60,11 @@ std::int64_t Engine::channelGetData(Handle channel, void* buffer, std::uint32_t 
     if (!buffer)
         return failWith(ErrorCode::IllegalParam, std::int64_t{-1});
     const SampleFormat& f = ch->format();
-    std::vector<float> samples;
-    const std::size_t frames = takeFrames(*ch, samples, bytes / f.bytesPerFrame());
-    storeSamples(samples.data(), frames * f.chans, f.isFloat, buffer);
+    const std::size_t frames =
+        copyOut(*ch, bytes / f.bytesPerFrame(), [&](const float* s, std::size_t at, std::size_t n) {
+            storeSamples(s, n * f.chans, f.isFloat,
+                         static_cast<unsigned char*>(buffer) + at * f.bytesPerFrame());
+        });
     if (frames == 0 && bytes >= f.bytesPerFrame() && ch->isDecoding())
         return failWith(ErrorCode::Ended, std::int64_t{0});
     return ok(f.framesToBytes(static_cast<std::int64_t>(frames)));
@@ -53,9 +77,10 @@ std::int64_t Engine::channelGetDataFloat(Handle channel, float* buffer, std::uin
     if (!buffer)
         return failWith(ErrorCode::IllegalParam, std::int64_t{-1});
     const std::uint32_t chans = ch->format().chans;
-    std::vector<float> samples;
-    const std::size_t frames = takeFrames(*ch, samples, floats / chans);
-    std::copy_n(samples.begin(), frames * chans, buffer);
+    const std::size_t frames =
+        copyOut(*ch, floats / chans, [&](const float* s, std::size_t at, std::size_t n) {
+            std::copy_n(s, n * chans, buffer + at * chans);
+        });
     if (frames == 0 && floats >= chans && ch->isDecoding())
         return failWith(ErrorCode::Ended, std::int64_t{0});
     return ok(static_cast<std::int64_t>(frames * chans));

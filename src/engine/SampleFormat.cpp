@@ -19,9 +19,12 @@ void storeSamples(const float* in, std::size_t samples, bool asFloat, void* out)
         std::memcpy(out, in, samples * sizeof(float));
         return;
     }
-    auto* dst = static_cast<std::int16_t*>(out);
-    for (std::size_t i = 0; i < samples; ++i)
-        dst[i] = floatToInt16(in[i]);
+    // Byte-wise stores: the caller's buffer need not be aligned for 16-bit values.
+    auto* dst = static_cast<unsigned char*>(out);
+    for (std::size_t i = 0; i < samples; ++i) {
+        const std::int16_t v = floatToInt16(in[i]);
+        std::memcpy(dst + i * sizeof v, &v, sizeof v);
+    }
 }
 
 void loadSamples(const void* in, std::size_t samples, bool asFloat, float* out) {
@@ -29,9 +32,12 @@ void loadSamples(const void* in, std::size_t samples, bool asFloat, float* out) 
         std::memcpy(out, in, samples * sizeof(float));
         return;
     }
-    const auto* src = static_cast<const std::int16_t*>(in);
-    for (std::size_t i = 0; i < samples; ++i)
-        out[i] = static_cast<float>(src[i]) / 32768.0f;
+    const auto* src = static_cast<const unsigned char*>(in);
+    for (std::size_t i = 0; i < samples; ++i) {
+        std::int16_t v = 0;
+        std::memcpy(&v, src + i * sizeof v, sizeof v);
+        out[i] = static_cast<float>(v) / 32768.0f;
+    }
 }
 
 } // namespace sonavel::engine
