@@ -63,7 +63,11 @@ void MainWindow::buildMenus() {
     for (const auto& m : core::mainWindowMenus()) {
         const QString name = qs(m.name);
         QAction* action = nullptr;
-        if (m.parent.empty()) {
+        if (!m.visible) {
+            // Hidden items are never put on a menu: they keep their enabled state for the
+            // code that switches them, which Qt would not do for an invisible menu action.
+            action = new QAction(qs(m.caption), this);
+        } else if (m.parent.empty()) {
             // A top-level entry with items is a menu; one without is a command on the bar.
             bool hasItems = false;
             for (const auto& other : core::mainWindowMenus())
@@ -82,10 +86,14 @@ void MainWindow::buildMenus() {
             action = menus.value(qs(m.parent))->addAction(qs(m.caption));
         }
         action->setObjectName(name);
-        action->setVisible(m.visible);
         action->setEnabled(m.enabled);
         m_actions.insert(name, action);
     }
+}
+
+bool MainWindow::menuItemShown(std::string_view name) const {
+    const QAction* a = menuAction(name);
+    return a && a->isVisible() && !a->associatedObjects().isEmpty();
 }
 
 void MainWindow::buildTimers() {

@@ -35,6 +35,8 @@ public:
     // for "MnuFile"), top-level menus.
     QTimer* timer(std::string_view name) const;
     QAction* menuAction(std::string_view name) const;
+    // True when the item is on the menu bar or one of its menus (hidden items never are).
+    bool menuItemShown(std::string_view name) const;
 
     // The controllers; any subsystem controller is found by its type.
     ShellController& shell() const { return *m_shell; }

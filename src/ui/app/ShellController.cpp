@@ -3,6 +3,7 @@
 #include "core/app/AppFolder.h"
 #include "core/app/AudioErrorText.h"
 #include "core/app/MainWindowLayout.h"
+#include "core/app/RecordInputs.h"
 #include "core/app/SettingsFiles.h"
 #include "core/app/SpectrumPalette.h"
 #include "ui/app/MainWindow.h"
@@ -23,7 +24,6 @@ namespace sonavel::ui {
 
 namespace {
 constexpr int kExitWaitMs = 2000;
-constexpr int kMaxRecordInputs = 64; // a bound on the input listing, whatever the driver says
 constexpr const char* kSoundFontFile = "chorium.SF2";
 
 template <class T> void with(MainWindow& w, std::string_view name, const std::function<void(T&)>& f) {
@@ -148,20 +148,13 @@ void ShellController::BASSDLL() {
     const bool outputOpen = e.init(1, 44100, 0);
     if (recordOpen && outputOpen) {
         floatTest(m_ctx);
-        s.RecordInputIndex = -1;
-        QComboBox* inputs = m_window.control<QComboBox>("cmbInput");
-        for (int i = 0; i < kMaxRecordInputs; ++i) {
-            const auto input = e.recordGetInput(i);
-            if (!input)
-                break;
-            if (inputs)
-                inputs->addItem(QString::fromLatin1(input->name.c_str()));
-            if ((input->flags & engine::RecordInput::kInputOff) == 0) {
-                if (inputs)
-                    inputs->setCurrentIndex(inputs->count() - 1);
-                s.RecordInputIndex = i;
-            }
+        const auto inputs = core::listRecordInputs([&e](int i) { return e.recordGetInput(i); });
+        if (auto* box = m_window.control<QComboBox>("cmbInput")) {
+            for (const auto& name : inputs.names)
+                box->addItem(QString::fromLatin1(name.c_str()));
+            box->setCurrentIndex(inputs.selected);
         }
+        s.RecordInputIndex = inputs.selected;
     }
     s.RecordBufferSize = 200000;
     s.RecordBuffer.clear();

@@ -33,7 +33,7 @@ protected:
     bool reachable(std::string_view item) {
         QAction* a = window().menuAction(item);
         QAction* parent = a->menu() ? nullptr : window().menuAction("MnuFile");
-        return a->isEnabled() && a->isVisible() && (!parent || parent->isEnabled());
+        return a->isEnabled() && window().menuItemShown(item) && (!parent || parent->isEnabled());
     }
     void click(QWidget* w) {
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
@@ -55,10 +55,10 @@ TEST_F(MenuTest, DismenuMakesExitUnreachableUntilEnamenu) {
     window().control("CmdCarica")->setEnabled(false);
     menus().enamenu();
     EXPECT_TRUE(reachable("MnuExit"));
-    for (const char* m : {"MnuFile", "mnutil", "cvmenu"})
+    for (const char* m : {"MnuFile", "mnutil", "cvmenu", "wavp3", "MnuOpenSong"})
         EXPECT_TRUE(window().menuAction(m)->isEnabled()) << m;
     EXPECT_TRUE(window().control("CmdCarica")->isEnabled());
-    EXPECT_FALSE(window().menuAction("MnuOpenSong")->isVisible()) << "enabling does not show a hidden item";
+    EXPECT_FALSE(window().menuItemShown("MnuOpenSong")) << "enabling does not show a hidden item";
 
     menus().dmenu();
     EXPECT_FALSE(window().menuAction("MnuOpenSong")->isEnabled());

@@ -5,10 +5,12 @@
 #include "ui/widgets/SonaButton.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTimer>
 
 #include <fstream>
@@ -59,8 +61,15 @@ TEST_F(StartupTest, CreatesFoldersReadsSettingsAndShowsTheIdleWindow) {
     // The visible controls are those of the layout table, the others exist but stay unseen.
     EXPECT_TRUE(window().control("CmdSolf(9)")->isVisible());
     EXPECT_FALSE(window().control("Cmd_Annulla")->isVisible());
-    EXPECT_FALSE(window().menuAction("MnuOpenSong")->isVisible());
-    EXPECT_FALSE(window().menuAction("MnuOpenSong")->isEnabled());
+    for (const char* hidden : {"MnuOpenSong", "Plmenu", "cdripper", "menuwave", "wavp3", "Mhelp"}) {
+        EXPECT_FALSE(window().menuItemShown(hidden)) << hidden;
+        EXPECT_FALSE(window().menuAction(hidden)->isEnabled()) << hidden;
+    }
+    EXPECT_FALSE(window().menuItemShown("mnew"));
+    EXPECT_TRUE(window().menuAction("mnew")->isEnabled());
+    for (const char* shown :
+         {"MnuFile", "MnuExit", "mnutil", "dlsbank(1)", "dlsbank(10)", "cvmenu", "MnuAbout"})
+        EXPECT_TRUE(window().menuItemShown(shown)) << shown;
 }
 
 TEST_F(StartupTest, AFailingModuleEndsTheProgramBeforeTheWindowShows) {
@@ -115,6 +124,29 @@ TEST_F(StartupTest, ErrorTextAndClear) {
     EXPECT_EQ(lines[3], QStringLiteral("BASS_FX Error Code: "));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Error"));
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
+}
+
+TEST_F(StartupTest, ZeroVariablesResetsTheMixerAndLyricsState) {
+    ASSERT_TRUE(startShell());
+    state().SylIndex = 12;
+    state().MixerChannels[5].fields = {1, 2, 3, 4, 5, 6, 7};
+    auto* slider = window().control<QSlider>("Slider2(3)");
+    slider->setEnabled(true);
+    slider->setValue(80);
+    window().control<QCheckBox>("Check1(3)")->setChecked(true);
+    int zeroed = 0;
+    QObject::connect(&window().shell(), &ui::ShellController::variablesZeroed, [&] { ++zeroed; });
+
+    window().shell().ZeroVariables();
+    EXPECT_EQ(state().SylIndex, 0);
+    const std::array<std::int16_t, 7> reset{0, 0, 0, -1, 0, 64, 0};
+    for (const auto& record : state().MixerChannels)
+        EXPECT_EQ(record.fields, reset);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_FALSE(slider->isEnabled());
+    EXPECT_FALSE(window().control("SldMidi")->isEnabled());
+    EXPECT_FALSE(window().control<QCheckBox>("Check1(3)")->isChecked());
+    EXPECT_EQ(zeroed, 1);
 }
 
 TEST_F(StartupTest, KeysReachTheWindowBeforeItsControls) {
