@@ -11,7 +11,9 @@ constexpr std::size_t kSourceBlockFrames = 1024;
 
 Channel::Channel(Handle handle, SampleFormat format, std::uint32_t flags)
     : m_handle(handle), m_format(format), m_flags(flags),
-      m_history(static_cast<std::size_t>(kHistoryFrames) * format.chans, 0.0f) {}
+      // Only played channels keep their latest output (decoding channels are read directly).
+      m_history((flags & flags::kDecode) ? 0 : static_cast<std::size_t>(kHistoryFrames) * format.chans,
+                0.0f) {}
 
 Channel::~Channel() = default;
 
@@ -68,7 +70,7 @@ std::size_t Channel::pullLocked(float* out, std::size_t frames) {
             m_endReported = true;
             queueSyncsLocked(SyncType::End);
         }
-        if (!(m_flags & flags::kLoop))
+        if (!loopsLocked())
             break;
         const bool hasEndSync = std::any_of(m_syncs.begin(), m_syncs.end(),
                                             [](const Sync& s) { return s.type == SyncType::End; });
@@ -77,7 +79,7 @@ std::size_t Channel::pullLocked(float* out, std::size_t frames) {
             m_loopPending = true;
             break;
         }
-        if (lengthFrames() == 0 || !restartLocked())
+        if (!restartLocked())
             break;
     }
     return produced;
@@ -169,9 +171,15 @@ bool Channel::removeSync(Handle sync) {
     return true;
 }
 
+bool Channel::loopsLocked() const {
+    return (m_flags & flags::kLoop) && lengthFrames() != 0;
+}
+
 void Channel::recordLocked(const float* samples, std::size_t frames) {
     const std::size_t chans = m_format.chans;
     const std::size_t total = m_history.size();
+    if (total == 0)
+        return;
     std::size_t count = frames * chans;
     if (count > total) {
         samples += count - total;
@@ -186,6 +194,10 @@ void Channel::recordLocked(const float* samples, std::size_t frames) {
 void Channel::copyHistory(float* out, std::size_t frames) const {
     const std::size_t chans = m_format.chans;
     const std::size_t total = m_history.size();
+    if (total == 0) {
+        std::fill(out, out + frames * chans, 0.0f);
+        return;
+    }
     std::size_t count = std::min(frames, static_cast<std::size_t>(kHistoryFrames)) * chans;
     const std::size_t start = (m_historyWrite + total - count) % total;
     const std::size_t first = std::min(count, total - start);

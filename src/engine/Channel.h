@@ -41,6 +41,7 @@ public:
     bool setPositionLocked(std::int64_t frame);    // seeks; queues SetPosition syncs
     bool restartLocked();                          // back to the start, end flags cleared
     bool endedLocked() const { return m_endReported; }
+    bool loopsLocked() const; // created with kLoop and not empty
     virtual std::uint32_t origBits() const { return 0; }
     virtual bool isFileStream() const { return false; }
 

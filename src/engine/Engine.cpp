@@ -284,7 +284,7 @@ bool Engine::channelPlay(Handle channel, bool restart) {
     {
         std::lock_guard lock(ch->mutex());
         // A channel that played to its end starts again from the beginning.
-        if (restart || (ch->endedLocked() && !(ch->flags() & flags::kLoop)))
+        if (restart || (ch->endedLocked() && !ch->loopsLocked()))
             ch->restartLocked();
         ch->state = ActiveState::Playing;
     }

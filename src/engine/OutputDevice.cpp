@@ -112,7 +112,7 @@ void OutputDevice::mixBlock() {
             bool ended = false;
             {
                 std::lock_guard lock(ch->mutex());
-                ended = ch->endedLocked() && !(ch->flags() & flags::kLoop);
+                ended = ch->endedLocked() && !ch->loopsLocked();
             }
             ActiveState playing = ActiveState::Playing;
             if (ended && !ch->freed && ch->state.compare_exchange_strong(playing, ActiveState::Stopped))

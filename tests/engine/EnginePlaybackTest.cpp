@@ -174,3 +174,20 @@ TEST(EngineHandles, FreedOrZeroHandleFailsAndChangesNothing) {
     EXPECT_EQ(engine.channelGetPosition(other), 0);
     EXPECT_EQ(engine.channelGetLength(other), 8820 * 4);
 }
+
+TEST(EnginePlayback, EmptyLoopedSongEndsOnceInsteadOfSpinning) {
+    AudioFixtures fx;
+    const auto path = fx.writeWav("empty.wav", 44100, 2, 0, 0x0002, [](std::int64_t, int) { return 0.0f; });
+    Engine engine;
+    ASSERT_TRUE(engine.init(-1, 44100));
+    const Handle source = engine.streamCreateFile(path, flags::kDecode);
+    ASSERT_NE(source, 0u) << static_cast<int>(engine.errorGetCode());
+    const Handle h = engine.tempoCreate(source, flags::kFreeSource | flags::kLoop);
+    EXPECT_EQ(engine.channelGetLength(h), 0);
+    std::atomic<int> ends{0};
+    engine.channelSetSync(h, SyncType::End, 0, [&](Handle, Handle, std::uint32_t) { ++ends; });
+    ASSERT_TRUE(engine.channelPlay(h, false));
+    ASSERT_TRUE(waitFor([&] { return engine.channelIsActive(h) == ActiveState::Stopped; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(ends.load(), 1);
+}
