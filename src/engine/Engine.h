@@ -212,7 +212,7 @@ public:
     // effect handle. The pitch-shift effect starts neutral (samples pass untouched); once
     // shifting, it keeps a stream's length and timing: output frame n is input frame n (within
     // a few ms of the shifter's splicing) and the total frame count is unchanged. A change of
-    // its parameters on a played channel is heard within ~50 ms.
+    // its parameters on a played channel is heard within ~100 ms, crossfaded (no click).
     Handle channelSetFX(Handle channel, FxType type, int priority);
     bool fxSetParameters(Handle fx, const PitchShiftParams& params);
     bool fxGetParameters(Handle fx, PitchShiftParams& params) const;

@@ -36,10 +36,15 @@ bool PitchShiftFx::setParameters(const PitchShiftParams& params) {
         m_current.shifter = makeShifter(after); // nothing passed yet: start shifted
         return true;
     }
-    // Start a fresh shifter at the current input frame and crossfade to it.
+    // Start a fresh shifter at the first frame not yet handed on and crossfade to it.
     m_fading = std::make_unique<Lane>(std::move(m_current));
-    m_current = Lane{makeShifter(after), {}, m_framesIn};
-    m_fadeStart = m_framesIn;
+    m_current = Lane{makeShifter(after), {}, m_framesOut};
+    const std::size_t pendingInput = static_cast<std::size_t>(m_framesIn - m_framesOut);
+    if (m_tail.size() >= pendingInput * m_chans)
+        feed(m_current, m_tail.data() + (m_tail.size() - pendingInput * m_chans), pendingInput);
+    else
+        m_current.start = m_framesIn; // no copy of the input (cannot happen): start at the input
+    m_fadeStart = m_current.start;
     return true;
 }
 
@@ -71,6 +76,7 @@ void PitchShiftFx::reset() {
     m_current = Lane{makeShifter(ratio()), {}, 0};
     m_framesIn = 0;
     m_framesOut = 0;
+    m_tail.clear();
 }
 
 std::int64_t PitchShiftFx::laneEnd(const Lane& lane) const {
@@ -110,10 +116,12 @@ void PitchShiftFx::process(std::vector<float>& block, std::uint32_t chans, bool 
         return;
     const auto frames = block.size() / chans;
     m_framesIn += static_cast<std::int64_t>(frames);
-    if (!m_current.shifter && !m_fading) {
+    if (!m_current.shifter && !m_fading && m_current.out.empty()) {
         m_framesOut += static_cast<std::int64_t>(frames); // dry: the block stays as it is
+        m_tail.clear();
         return;
     }
+    m_tail.insert(m_tail.end(), block.begin(), block.end());
     feed(m_current, block.data(), frames);
     if (m_fading)
         feed(*m_fading, block.data(), frames);
@@ -122,14 +130,22 @@ void PitchShiftFx::process(std::vector<float>& block, std::uint32_t chans, bool 
         if (m_fading)
             flushTo(*m_fading, m_framesIn);
     }
-    emit(block);
+    emit(block, final);
 }
 
-void PitchShiftFx::emit(std::vector<float>& block) {
+void PitchShiftFx::emit(std::vector<float>& block, bool final) {
     block.clear();
     const std::int64_t fadeEnd = m_fadeStart + kCrossfadeFrames;
-    // Output never runs ahead of the input: the total stays equal to it.
-    for (std::int64_t i = m_framesOut; i < m_framesIn; ++i) {
+    // Output never runs ahead of the input: the total stays equal to it. Until the end, keep
+    // kHoldFrames of shifted output back so that bursts leave evenly.
+    std::int64_t limit = m_framesIn;
+    if (!final && (m_current.shifter || m_fading)) {
+        std::int64_t ready = laneEnd(m_current);
+        if (m_fading)
+            ready = std::min(ready, std::max(laneEnd(*m_fading), fadeEnd));
+        limit = std::min(limit, ready - kHoldFrames);
+    }
+    for (std::int64_t i = m_framesOut; i < limit; ++i) {
         const bool fading = m_fading && i < fadeEnd;
         if (fading && i >= laneEnd(*m_fading))
             break;
@@ -157,6 +173,9 @@ void PitchShiftFx::emit(std::vector<float>& block) {
         lane.start += n;
     };
     dropBefore(m_current);
+    const std::size_t keep = static_cast<std::size_t>(m_framesIn - m_framesOut) * m_chans;
+    if (m_tail.size() > keep)
+        m_tail.erase(m_tail.begin(), m_tail.begin() + static_cast<long>(m_tail.size() - keep));
     if (m_fading) {
         dropBefore(*m_fading);
         if (m_framesOut >= fadeEnd)

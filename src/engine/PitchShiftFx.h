@@ -3,7 +3,10 @@
 // stream's length and timing: output frame n corresponds to input frame n, and the total
 // frame count equals the input's (the tail is flushed with silence, surplus held back).
 // Neutral settings pass samples through untouched until the shifter is first engaged. A
-// change of the shift starts a fresh shifter and crossfades to it, so it never clicks.
+// change of the shift starts a fresh shifter at the first frame not yet handed on (fed from a
+// copy of the input since then) and crossfades to it: it never clicks, and the shifters' own
+// buffering adds nothing to how soon a change is heard. Shifted output is handed on evenly,
+// a block's worth per block, holding back the shifters' bursts.
 // Owned by its Channel; runs under the channel's lock on the pulling thread.
 
 #include "engine/ChannelStage.h"
@@ -32,6 +35,7 @@ public:
     void reset() override;
 
     static constexpr std::int64_t kCrossfadeFrames = 2048; // ~46 ms at 44.1 kHz
+    static constexpr std::int64_t kHoldFrames = 3072;      // more than one shifter burst
 
 private:
     // One shifter (or, without one, the dry signal) and its output not yet handed on;
@@ -46,7 +50,7 @@ private:
     void feed(Lane& lane, const float* in, std::size_t frames);
     void flushTo(Lane& lane, std::int64_t frame);
     std::int64_t laneEnd(const Lane& lane) const;
-    void emit(std::vector<float>& block);
+    void emit(std::vector<float>& block, bool final);
 
     PitchShiftParams m_params;
     std::uint32_t m_freq;
@@ -56,6 +60,7 @@ private:
     std::int64_t m_fadeStart = 0;   // first frame of the crossfade
     std::int64_t m_framesIn = 0;
     std::int64_t m_framesOut = 0;
+    std::vector<float> m_tail; // input frames m_framesOut .. m_framesIn (while shifting)
     std::vector<float> m_recv;
 };
 
