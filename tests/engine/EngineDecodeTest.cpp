@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace sonavel::engine;
 using sonavel::engine::test::AudioFixtures;
@@ -133,7 +134,7 @@ TEST(EngineDecode, BadFilesFailCleanly) {
         std::string path;
         std::vector<ErrorCode> allowed;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {(fx.dir() / "missing.wav").string(), {ErrorCode::FileOpen}},
         {fx.writeBytes("empty.wav", {}), {ErrorCode::FileForm, ErrorCode::FileOpen}},
         {fx.writeBytes("noise.mp3", noise), {ErrorCode::FileForm}},
@@ -142,6 +143,11 @@ TEST(EngineDecode, BadFilesFailCleanly) {
         {fx.dir().string(), {ErrorCode::FileOpen}},
         {"", {ErrorCode::FileOpen}},
     };
+    // A good song nobody may read (skipped where permissions do not bind, e.g. as root).
+    const auto locked = fx.writeSine("locked.wav", 440.0, 0.1);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    if (::access(locked.c_str(), R_OK) != 0)
+        cases.push_back({locked, {ErrorCode::FileOpen}});
     Engine engine;
     for (const auto& c : cases) {
         for (const std::uint32_t f : {flags::kDecode, flags::kDecode | flags::kFloat}) {
