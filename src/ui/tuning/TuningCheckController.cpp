@@ -1,0 +1,92 @@
+#include "ui/tuning/TuningCheckController.h"
+
+#include "core/tuning/TuningVerdict.h"
+#include "ui/app/MainWindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QVariant>
+
+namespace sonavel::ui {
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Keeps the wait cursor up while the window is blocked by the measurement.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+TuningCheckController::TuningCheckController(MainWindow& window, ShellContext& context)
+    : QObject(&window), m_window(window), m_ctx(context),
+      m_measure(
+          [&engine = context.engine](const std::string& path) { return core::GetPitch(engine, path); }) {
+    if (QAction* item = m_window.menuAction("cvmenu")) {
+        connect(item, &QAction::triggered, this, &TuningCheckController::runCheck);
+    }
+}
+
+void TuningCheckController::setCaption(std::string_view control, const QString& text) {
+    if (QWidget* widget = m_window.control(control)) {
+        widget->setProperty("text", text);
+    }
+}
+
+void TuningCheckController::cancelled() {
+    if (QWidget* play = m_window.control("Cmd_play")) {
+        play->setEnabled(false);
+    }
+    if (QWidget* mix = m_window.control("BtnMix")) {
+        mix->setEnabled(false);
+    }
+    if (QWidget* load = m_window.control("CmdCarica")) {
+        load->setEnabled(true);
+    }
+    if (QAction* open = m_window.menuAction("MnuOpenSong")) {
+        open->setEnabled(true);
+    }
+}
+
+void TuningCheckController::runCheck() {
+    m_ctx.state.CurrentSongPath.clear();
+    const std::optional<QString> chosen = m_ctx.dialogs.openFile(loadSongRequest(QString()));
+    if (!chosen) {
+        cancelled();
+        return;
+    }
+    setCaption("LabelSongLength", *chosen);
+
+    core::PitchResult result = core::PitchResult::failure(0, {});
+    {
+        const WaitCursor busy;
+        result = m_measure(QFile::encodeName(*chosen).toStdString());
+    }
+    if (!result.ok()) {
+        m_ctx.dialogs.message(qs(result.message()), QString(), MessageIcon::None, MessageButtons::Ok);
+        return;
+    }
+    setCaption("LblFreqS", qs(result.caption()));
+
+    QString caption;
+    if (QWidget* label = m_window.control("LblFreqS")) {
+        caption = label->property("text").toString();
+    } else {
+        caption = qs(result.caption());
+    }
+    const long long wholeHertz = core::wholeHertzFromCaption(caption.toStdString()).value_or(0);
+    const core::TuningVerdict verdict = core::verdictForWholeHertz(wholeHertz);
+    m_ctx.dialogs.message(qs(core::verdictText(verdict)), QString(), MessageIcon::Question,
+                          MessageButtons::Ok);
+}
+
+} // namespace sonavel::ui

@@ -1,0 +1,40 @@
+#pragma once
+// The "432/440 Frequency Control" menu command: asks for an audio file, measures its reference
+// pitch and tells whether it is tuned to 440 Hz, to 432 Hz or to neither. It forgets the loaded
+// song. Created by the main window; UI thread only (the measurement blocks the window).
+
+#include "core/tuning/ReferencePitch.h"
+#include "ui/app/ShellContext.h"
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+namespace sonavel::ui {
+
+class MainWindow;
+
+class TuningCheckController : public QObject {
+    Q_OBJECT
+public:
+    // Connects itself to the menu item cvmenu.
+    TuningCheckController(MainWindow& window, ShellContext& context);
+
+    // Runs the whole command: dialog, measurement, verdict message.
+    void runCheck();
+
+    // The measurement; GetPitch over the shared engine unless a test installs another.
+    using Measure = std::function<core::PitchResult(const std::string& path)>;
+    void setMeasure(Measure measure) { m_measure = std::move(measure); }
+
+private:
+    void cancelled();
+    void setCaption(std::string_view control, const QString& text);
+
+    MainWindow& m_window;
+    ShellContext& m_ctx;
+    Measure m_measure;
+};
+
+} // namespace sonavel::ui
