@@ -55,6 +55,27 @@ std::string AudioFixtures::writeSine(const std::string& name, double hz, double 
         });
 }
 
+std::string AudioFixtures::writeMp3Sine(const std::string& name, double hz, double seconds) {
+    const auto path = (m_dir / name).string();
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    if (!sf_format_check(&info))
+        return {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return {};
+    const auto frames = static_cast<std::int64_t>(seconds * 44100);
+    std::vector<float> samples(static_cast<std::size_t>(frames * 2));
+    for (std::int64_t n = 0; n < frames; ++n)
+        samples[static_cast<std::size_t>(n * 2)] = samples[static_cast<std::size_t>(n * 2 + 1)] =
+            0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * n / 44100));
+    sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+    return path;
+}
+
 std::string AudioFixtures::writeBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
     const auto path = (m_dir / name).string();
     std::ofstream out(path, std::ios::binary);

@@ -24,6 +24,8 @@ public:
     // A sine of `hz` at `amplitude` on every channel.
     std::string writeSine(const std::string& name, double hz, double seconds, int chans = 2,
                           float amplitude = 0.5f, int subtype = 0x0002 /* SF_FORMAT_PCM_16 */);
+    // An MP3 (libsndfile's LAME writer) of a sine; empty if this libsndfile cannot write MP3.
+    std::string writeMp3Sine(const std::string& name, double hz, double seconds);
     std::string writeBytes(const std::string& name, const std::vector<unsigned char>& bytes);
     std::filesystem::path dir() const { return m_dir; }
 

@@ -169,3 +169,23 @@ TEST(EngineDecode, PlayedStreamNeedsAnOpenDevice) {
     EXPECT_FALSE(engine.channelPlay(h, true));
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Decode);
 }
+
+TEST(EngineDecode, Mp3DecodesGaplessWithItsExactLength) {
+    AudioFixtures fx;
+    const auto path = fx.writeMp3Sine("tone.mp3", 440.0, 2.0);
+    if (path.empty())
+        GTEST_SKIP() << "this libsndfile writes no MP3";
+    Engine engine;
+    const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat | flags::kUnicode);
+    ASSERT_NE(h, 0u) << static_cast<int>(engine.errorGetCode());
+    ChannelInfo info;
+    ASSERT_TRUE(engine.channelGetInfo(h, info));
+    EXPECT_EQ(info.origBits, 0u);
+    EXPECT_EQ(engine.channelGetLength(h), 88200 * 8);
+    std::vector<float> mags(Engine::kFft32768Bins);
+    ASSERT_EQ(engine.channelGetFft32768(h, mags.data()), 32768 * 8);
+    const auto peak = std::max_element(mags.begin(), mags.end()) - mags.begin();
+    EXPECT_NEAR(static_cast<double>(peak), 440.0 * 32768 / 44100, 1.0);
+    ASSERT_TRUE(engine.channelSetPosition(h, 44100 * 8));
+    EXPECT_EQ(decodeAll(engine, h).size(), 44100u * 8);
+}
