@@ -47,6 +47,8 @@ struct AppState {
     std::string ReferenceTuningText;
     bool DefaultToneFlag = false;
     engine::Handle PitchFxHandle = 0;
+    engine::Handle VocalRemoverHandle = 0; // vocal-remover processor on PlaybackHandle
+    engine::Handle EqualiserFx = 0;        // voice equaliser on TrackHandles[1]
     std::int32_t MidiFineTune = 8192;
 
     // Start-up values

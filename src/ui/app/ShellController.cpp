@@ -54,6 +54,7 @@ bool ShellController::initialize(ShellContext& ctx) {
     }
     ctx.engine.setConfig(engine::ConfigOption::FloatDsp, 1);
     floatTest(ctx);
+    ctx.state.VocalRemoverHandle = 0;
     ctx.state.OutputRate = 44100;
     return true;
 }
@@ -88,6 +89,7 @@ bool ShellController::load() {
 
     floatTest(m_ctx);
     s.OutputRate = 44100;
+    s.EqualiserFx = 0;
     with<QLabel>(m_window, "LblFreq", [](QLabel& l) { l.setHidden(false); });
 
     s.SpectrumColumn = 0;

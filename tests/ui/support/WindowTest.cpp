@@ -1,6 +1,7 @@
 #include "ui/support/WindowTest.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <cstdlib>
 
@@ -29,6 +30,7 @@ private:
 } // namespace
 
 void WindowTest::SetUp() {
+    m_startFolder = QDir::currentPath();
     setenv("SONAVEL_HOME", m_home.path().c_str(), 1);
     // Tiny stand-ins for the healing tones, so start-up has nothing to copy or generate.
     m_home.write("432.wav", "RIFF");
@@ -38,6 +40,8 @@ void WindowTest::SetUp() {
 void WindowTest::TearDown() {
     m_shell.reset();
     QApplication::processEvents();
+    // Start-up makes the application folder current; leave the test program where it was.
+    QDir::setCurrent(m_startFolder);
 }
 
 bool WindowTest::startShell(std::vector<core::EngineModule> modules) {

@@ -30,6 +30,7 @@ protected:
 
 private:
     shelltest::TempFolder m_home;
+    QString m_startFolder;
     std::unique_ptr<ui::Shell> m_shell;
     int m_quitCalls = 0;
 };
