@@ -59,14 +59,16 @@ std::unique_ptr<soundtouch::SoundTouch> PitchShiftFx::makeShifter(double r) cons
     auto shifter = std::make_unique<soundtouch::SoundTouch>();
     shifter->setSampleRate(m_freq);
     shifter->setChannels(m_chans);
-    // Windows chosen by measurement (log-spectral distance to an ideally shifted synthetic
-    // chord and note sequence at -0.32 semitones): 60/20/10 ms scored as well as longer
-    // windows and clearly better than the automatic ones, while keeping the bursts short
-    // enough for live changes. Full seek: quick seek cost quality for little gain.
+    // Settings chosen by measurement: log-spectral distance to an ideally shifted synthetic
+    // chord, note sequence and bass-and-hi-hat loop at -0.32 semitones. Windows of 60/25/12 ms
+    // with a 128-tap anti-alias filter scored best on all three (shorter windows were clearly
+    // worse, the automatic ones too) and keep the bursts short enough for live changes; quick
+    // seek cost quality for little gain.
     shifter->setSetting(SETTING_SEQUENCE_MS, 60);
-    shifter->setSetting(SETTING_SEEKWINDOW_MS, 20);
-    shifter->setSetting(SETTING_OVERLAP_MS, 10);
+    shifter->setSetting(SETTING_SEEKWINDOW_MS, 25);
+    shifter->setSetting(SETTING_OVERLAP_MS, 12);
     shifter->setSetting(SETTING_USE_QUICKSEEK, 0);
+    shifter->setSetting(SETTING_AA_FILTER_LENGTH, 128);
     shifter->setPitch(r);
     return shifter;
 }
