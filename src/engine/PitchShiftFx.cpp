@@ -37,6 +37,8 @@ bool PitchShiftFx::setParameters(const PitchShiftParams& params) {
         return true;
     }
     // Start a fresh shifter at the first frame not yet handed on and crossfade to it.
+    if (!m_current.shifter && m_current.out.empty())
+        m_current.start = m_framesOut; // a dry lane passing blocks straight through holds nothing
     m_fading = std::make_unique<Lane>(std::move(m_current));
     m_current = Lane{makeShifter(after), {}, m_framesOut};
     const std::size_t pendingInput = static_cast<std::size_t>(m_framesIn - m_framesOut);

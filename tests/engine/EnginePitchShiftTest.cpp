@@ -137,8 +137,11 @@ TEST(EnginePitchShift, ChangeTakesEffectQuicklyWithoutAClick) {
         PitchShiftParams params;
         params.semitones = c.from;
         ASSERT_TRUE(engine.fxSetParameters(effect, params));
-        std::vector<float> out(44100 * 2);
-        ASSERT_EQ(engine.channelGetData(h, out.data(), 44100 * 2 * 4), 44100 * 2 * 4);
+        // Change at a frame that is no whole number of cycles, so a jump in time would show.
+        const std::size_t at = 40123;
+        std::vector<float> out(at * 2);
+        ASSERT_EQ(engine.channelGetData(h, out.data(), static_cast<std::uint32_t>(at * 2 * 4)),
+                  static_cast<std::int64_t>(at * 2 * 4));
         params.semitones = c.to;
         ASSERT_TRUE(engine.fxSetParameters(effect, params));
         const auto rest = decodeFloats(engine, h);
@@ -146,13 +149,13 @@ TEST(EnginePitchShift, ChangeTakesEffectQuicklyWithoutAClick) {
         ASSERT_EQ(out.size(), 2u * 88200);
         const double target = 440.0 * std::pow(2.0, c.to / 12.0);
         // Within 100 ms of the change the new pitch is there.
-        const double hz = measurePeakHz(leftChannel(out, 44100 + 4410, 8820), 44100.0, target);
+        const double hz = measurePeakHz(leftChannel(out, at + 4410, 8820), 44100.0, target);
         EXPECT_NEAR(hz, target, 5.0) << c.from << " -> " << c.to;
         // A clean sine never steps by more than 2 pi f A / rate per sample: a click would.
         const float limit =
             1.5f * static_cast<float>(2.0 * 3.14159265358979 * target * 0.5 / 44100.0) + 0.01f;
         float biggestStep = 0.0f;
-        for (std::size_t i = 44100 - 4410; i < 44100 + 22050; ++i)
+        for (std::size_t i = at - 4410; i < at + 22050; ++i)
             biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
         EXPECT_LT(biggestStep, limit) << "click at the change " << c.from << " -> " << c.to;
         engine.channelFree(h);
