@@ -181,7 +181,9 @@ Handle Engine::channelSetFX(Handle channel, FxType type, int priority) {
         m_impl->owners[fx] = channel;
     }
     std::lock_guard lock(ch->mutex());
-    ch->addStage(std::make_unique<PitchShiftFx>(fx, priority, ch->format().freq, ch->format().chans));
+    const bool midStream = ch->positionFrames() > 0;
+    ch->addStage(
+        std::make_unique<PitchShiftFx>(fx, priority, ch->format().freq, ch->format().chans, midStream));
     return ok(fx);
 }
 

@@ -12,8 +12,9 @@ constexpr std::size_t kFlushChunkFrames = 4096;
 constexpr int kFlushGuard = 1000; // chunks; a shifter that never yields must not hang us
 } // namespace
 
-PitchShiftFx::PitchShiftFx(Handle handle, int priority, std::uint32_t freq, std::uint32_t chans)
-    : ChannelStage(handle, priority), m_freq(freq), m_chans(chans) {}
+PitchShiftFx::PitchShiftFx(Handle handle, int priority, std::uint32_t freq, std::uint32_t chans,
+                           bool joinsMidStream)
+    : ChannelStage(handle, priority), m_freq(freq), m_chans(chans), m_joinsMidStream(joinsMidStream) {}
 
 PitchShiftFx::~PitchShiftFx() = default;
 
@@ -32,7 +33,7 @@ bool PitchShiftFx::setParameters(const PitchShiftParams& params) {
             m_current.shifter->setPitch(after);
         return true;
     }
-    if (!m_current.shifter && m_framesIn == 0) {
+    if (!m_current.shifter && m_framesIn == 0 && !m_joinsMidStream) {
         m_current.shifter = makeShifter(after); // nothing passed yet: start shifted
         return true;
     }
@@ -76,6 +77,7 @@ std::unique_ptr<soundtouch::SoundTouch> PitchShiftFx::makeShifter(double r) cons
 }
 
 void PitchShiftFx::reset() {
+    m_joinsMidStream = false; // after a seek or restart the stream starts afresh
     m_fading.reset();
     m_current = Lane{makeShifter(ratio()), {}, 0};
     m_framesIn = 0;

@@ -22,7 +22,10 @@ namespace sonavel::engine {
 
 class PitchShiftFx : public ChannelStage {
 public:
-    PitchShiftFx(Handle handle, int priority, std::uint32_t freq, std::uint32_t chans);
+    // joinsMidStream: the channel has already produced audio, so even the first shift
+    // crossfades from the dry signal instead of starting shifted.
+    PitchShiftFx(Handle handle, int priority, std::uint32_t freq, std::uint32_t chans,
+                 bool joinsMidStream = false);
     ~PitchShiftFx() override;
 
     // False for values out of range; the old parameters then stay.
@@ -55,6 +58,7 @@ private:
     PitchShiftParams m_params;
     std::uint32_t m_freq;
     std::uint32_t m_chans;
+    bool m_joinsMidStream;
     Lane m_current;
     std::unique_ptr<Lane> m_fading; // the lane being faded out, if a change is in progress
     std::int64_t m_fadeStart = 0;   // first frame of the crossfade

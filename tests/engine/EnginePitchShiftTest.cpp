@@ -161,3 +161,25 @@ TEST(EnginePitchShift, ChangeTakesEffectQuicklyWithoutAClick) {
         engine.channelFree(h);
     }
 }
+
+TEST(EnginePitchShift, EffectAddedMidStreamFadesIn) {
+    AudioFixtures fx;
+    const auto path = fx.writeSine("a440.wav", 440.0, 1.5, 2, 0.5f, 0x0006 /* float */);
+    Engine engine;
+    const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
+    const std::size_t at = 30011;
+    std::vector<float> out(at * 2);
+    ASSERT_EQ(engine.channelGetData(h, out.data(), static_cast<std::uint32_t>(at * 8)),
+              static_cast<std::int64_t>(at * 8));
+    // As the reference buttons do while a song plays: a new effect, then its parameters.
+    PitchShiftParams params;
+    params.semitones = -0.32f;
+    ASSERT_TRUE(engine.fxSetParameters(engine.channelSetFX(h, FxType::PitchShift, 0), params));
+    const auto rest = decodeFloats(engine, h);
+    out.insert(out.end(), rest.begin(), rest.end());
+    ASSERT_EQ(out.size(), 2u * 66150);
+    float biggestStep = 0.0f;
+    for (std::size_t i = at - 4410; i < at + 22050; ++i)
+        biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
+    EXPECT_LT(biggestStep, 0.045f) << "the sine steps by at most 0.031 per sample";
+}
