@@ -165,7 +165,9 @@ void ShellController::BASSDLL() {
 }
 
 bool ShellController::PerPausa() {
-    if (m_ctx.engine.init(-1, 44100, 0))
+    // An output that is already open is what the caller wants: ending the program then
+    // would lose the user's session for nothing.
+    if (m_ctx.engine.init(-1, 44100, 0) || m_ctx.engine.errorGetCode() == engine::ErrorCode::Already)
         return true;
     Error_(QStringLiteral("Can't initialize device"));
     endProgram();

@@ -149,6 +149,16 @@ TEST_F(StartupTest, ZeroVariablesResetsTheMixerAndLyricsState) {
     EXPECT_EQ(zeroed, 1);
 }
 
+TEST_F(StartupTest, PerPausaReopensTheOutputAndKeepsAnOpenOne) {
+    ASSERT_TRUE(startShell());
+    shell().engine().free();
+    EXPECT_TRUE(window().shell().PerPausa());
+    EXPECT_TRUE(shell().engine().isInitialised());
+    EXPECT_TRUE(window().shell().PerPausa()) << "already open";
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(quitCalls(), 0);
+}
+
 TEST_F(StartupTest, KeysReachTheWindowBeforeItsControls) {
     ASSERT_TRUE(startShell());
     std::vector<int> keys;
