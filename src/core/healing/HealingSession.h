@@ -51,6 +51,7 @@ public:
     const std::string& secondsText() const { return m_secondsText; } // LblSoundS
     bool labelsVisible() const { return m_labelsVisible; }
     bool noteVisible(int index) const;
+    bool noteBlinkOn() const { return m_noteBlinkOn; }
     int elapsedMinutes() const { return m_elapsedMinutes; }
     int elapsedSeconds() const { return m_elapsedSeconds; }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The "Info Solfeggio Frequency" menu: its items dlsbank(1..10) show a
+// frequency's text in LblInfo, and the small Cndexit button clears it again.
+// Created by the main window; UI thread only.
+
+#include "ui/app/ShellContext.h"
+
+#include <QObject>
+
+namespace sonavel::ui {
+
+class MainWindow;
+
+class InfoController : public QObject {
+    Q_OBJECT
+public:
+    InfoController(MainWindow& window, ShellContext& context);
+
+    // Menu item dlsbank(index), index 1..10; other indices do nothing.
+    void showInfo(int index);
+    // Cndexit: clears the text and hides the button itself.
+    void cndexit();
+
+private:
+    MainWindow& m_window;
+};
+
+} // namespace sonavel::ui
