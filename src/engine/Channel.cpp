@@ -95,6 +95,7 @@ void Channel::fillBlockLocked() {
     for (auto& stage : m_stages)
         stage->process(m_block, chans, m_sourceEnded);
     m_fifo.insert(m_fifo.end(), m_block.begin(), m_block.end());
+    std::erase_if(m_stages, [](const auto& stage) { return stage->retired() && stage->idle(); });
 }
 
 std::int64_t Channel::positionFrames() const {
@@ -125,6 +126,7 @@ void Channel::resetChainLocked() {
     m_endReported = false;
     m_loopPending = false;
     m_delivered = 0;
+    std::erase_if(m_stages, [](const auto& stage) { return stage->retired(); });
     for (auto& stage : m_stages)
         stage->reset();
 }
@@ -144,16 +146,19 @@ void Channel::addStage(std::unique_ptr<ChannelStage> stage) {
 
 bool Channel::removeStage(Handle stage) {
     auto it = std::find_if(m_stages.begin(), m_stages.end(),
-                           [stage](const auto& s) { return s->handle() == stage; });
+                           [stage](const auto& s) { return s->handle() == stage && !s->retired(); });
     if (it == m_stages.end())
         return false;
-    m_stages.erase(it);
+    if ((*it)->retire())
+        m_stages.erase(it);
+    else
+        (*it)->markRetired(); // leaves once it has wound down (see fillBlockLocked)
     return true;
 }
 
 ChannelStage* Channel::findStage(Handle stage) {
     for (auto& s : m_stages)
-        if (s->handle() == stage)
+        if (s->handle() == stage && !s->retired())
             return s.get();
     return nullptr;
 }

@@ -19,6 +19,13 @@ public:
     virtual void process(std::vector<float>& block, std::uint32_t chans, bool final) = 0;
     // Forget buffered audio (after a seek or a restart).
     virtual void reset() {}
+    // Asked to leave the chain: true if it can go at once; otherwise it winds down (e.g. fades
+    // to the dry signal) and leaves when idle() says so.
+    virtual bool retire() { return true; }
+    virtual bool idle() const { return true; }
+
+    bool retired() const { return m_retired; }
+    void markRetired() { m_retired = true; }
 
     std::uint32_t handle() const { return m_handle; }
     int priority() const { return m_priority; }
@@ -26,6 +33,7 @@ public:
 private:
     std::uint32_t m_handle;
     int m_priority;
+    bool m_retired = false;
 };
 
 } // namespace sonavel::engine

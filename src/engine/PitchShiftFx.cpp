@@ -22,33 +22,33 @@ bool PitchShiftFx::setParameters(const PitchShiftParams& params) {
     if (!std::isfinite(params.semitones) || std::fabs(params.semitones) > 60.0f ||
         !std::isfinite(params.pitchFactor) || params.pitchFactor < 0.0f || params.pitchFactor > 8.0f)
         return false;
-    const double before = ratio();
     m_params = params;
     const double after = ratio();
-    if (after == before)
+    if (m_fading)
+        return true; // a crossfade is under way: the new shift follows when it ends
+    if (after == m_current.ratio)
         return true;
-    if (m_fading) {
-        // Already crossfading: retune the incoming shifter (two changes within ~46 ms).
-        if (m_current.shifter)
-            m_current.shifter->setPitch(after);
-        return true;
-    }
     if (!m_current.shifter && m_framesIn == 0 && !m_joinsMidStream) {
-        m_current.shifter = makeShifter(after); // nothing passed yet: start shifted
+        m_current = Lane{makeShifter(after), {}, 0, after}; // nothing passed yet: start shifted
         return true;
     }
-    // Start a fresh shifter at the first frame not yet handed on and crossfade to it.
+    startCrossfade();
+    return true;
+}
+
+void PitchShiftFx::startCrossfade() {
+    // A fresh shifter starts at the first frame not yet handed on, fed from the copy of the
+    // input since then, and the output crossfades to it.
     if (!m_current.shifter && m_current.out.empty())
         m_current.start = m_framesOut; // a dry lane passing blocks straight through holds nothing
     m_fading = std::make_unique<Lane>(std::move(m_current));
-    m_current = Lane{makeShifter(after), {}, m_framesOut};
+    m_current = Lane{makeShifter(ratio()), {}, m_framesOut, ratio()};
     const std::size_t pendingInput = static_cast<std::size_t>(m_framesIn - m_framesOut);
     if (m_tail.size() >= pendingInput * m_chans)
         feed(m_current, m_tail.data() + (m_tail.size() - pendingInput * m_chans), pendingInput);
     else
         m_current.start = m_framesIn; // no copy of the input (cannot happen): start at the input
     m_fadeStart = m_current.start;
-    return true;
 }
 
 double PitchShiftFx::ratio() const {
@@ -79,10 +79,25 @@ std::unique_ptr<soundtouch::SoundTouch> PitchShiftFx::makeShifter(double r) cons
 void PitchShiftFx::reset() {
     m_joinsMidStream = false; // after a seek or restart the stream starts afresh
     m_fading.reset();
-    m_current = Lane{makeShifter(ratio()), {}, 0};
+    m_current = Lane{makeShifter(ratio()), {}, 0, ratio()};
     m_framesIn = 0;
     m_framesOut = 0;
     m_tail.clear();
+}
+
+bool PitchShiftFx::idle() const {
+    return !m_current.shifter && !m_fading && m_current.out.empty();
+}
+
+bool PitchShiftFx::retire() {
+    if (idle())
+        return true;
+    // Fade back to the dry signal first: leaving at once would skip what the shifter holds.
+    PitchShiftParams neutral = m_params;
+    neutral.pitchFactor = 0.0f;
+    neutral.semitones = 0.0f;
+    setParameters(neutral);
+    return false;
 }
 
 std::int64_t PitchShiftFx::laneEnd(const Lane& lane) const {
@@ -184,8 +199,11 @@ void PitchShiftFx::emit(std::vector<float>& block, bool final) {
         m_tail.erase(m_tail.begin(), m_tail.begin() + static_cast<long>(m_tail.size() - keep));
     if (m_fading) {
         dropBefore(*m_fading);
-        if (m_framesOut >= fadeEnd)
+        if (m_framesOut >= fadeEnd) {
             m_fading.reset();
+            if (m_current.ratio != ratio())
+                startCrossfade(); // the shift changed again during the crossfade
+        }
     }
 }
 

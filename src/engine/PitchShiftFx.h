@@ -36,6 +36,8 @@ public:
 
     void process(std::vector<float>& block, std::uint32_t chans, bool final) override;
     void reset() override;
+    bool retire() override;
+    bool idle() const override;
 
     static constexpr std::int64_t kCrossfadeFrames = 2048; // ~46 ms at 44.1 kHz
     static constexpr std::int64_t kHoldFrames = 3072;      // more than one shifter burst
@@ -47,9 +49,11 @@ private:
         std::unique_ptr<soundtouch::SoundTouch> shifter;
         std::vector<float> out;
         std::int64_t start = 0;
+        double ratio = 1.0;
     };
 
     std::unique_ptr<soundtouch::SoundTouch> makeShifter(double ratio) const;
+    void startCrossfade();
     void feed(Lane& lane, const float* in, std::size_t frames);
     void flushTo(Lane& lane, std::int64_t frame);
     std::int64_t laneEnd(const Lane& lane) const;

@@ -183,3 +183,53 @@ TEST(EnginePitchShift, EffectAddedMidStreamFadesIn) {
         biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
     EXPECT_LT(biggestStep, 0.045f) << "the sine steps by at most 0.031 per sample";
 }
+
+TEST(EnginePitchShift, RemovedEffectFadesBackToTheDrySignal) {
+    AudioFixtures fx;
+    const auto path = fx.writeSine("a440.wav", 440.0, 1.5, 2, 0.5f, 0x0006 /* float */);
+    Engine engine;
+    const Handle plain = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
+    const auto dry = decodeFloats(engine, plain);
+    const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
+    const Handle effect = engine.channelSetFX(h, FxType::PitchShift, 0);
+    PitchShiftParams params;
+    params.semitones = -0.32f;
+    ASSERT_TRUE(engine.fxSetParameters(effect, params));
+    const std::size_t at = 30011;
+    std::vector<float> out(at * 2);
+    ASSERT_EQ(engine.channelGetData(h, out.data(), static_cast<std::uint32_t>(at * 8)),
+              static_cast<std::int64_t>(at * 8));
+    ASSERT_TRUE(engine.channelRemoveFX(h, effect));
+    EXPECT_FALSE(engine.fxSetParameters(effect, params)) << "the handle is gone at once";
+    EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
+    const auto rest = decodeFloats(engine, h);
+    out.insert(out.end(), rest.begin(), rest.end());
+    ASSERT_EQ(out.size(), dry.size()) << "length kept";
+    float biggestStep = 0.0f;
+    for (std::size_t i = at - 4410; i < at + 22050; ++i)
+        biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
+    EXPECT_LT(biggestStep, 0.045f);
+    // Half a second later the signal is the file's own, sample for sample.
+    const std::size_t later = (at + 22050) * 2;
+    EXPECT_TRUE(std::equal(out.begin() + static_cast<long>(later), out.end(),
+                           dry.begin() + static_cast<long>(later)));
+}
+
+TEST(EnginePitchShift, ChangesDuringACrossfadeEndAtTheLastOne) {
+    AudioFixtures fx;
+    const auto path = fx.writeSine("a440.wav", 440.0, 1.5, 2, 0.5f, 0x0006 /* float */);
+    Engine engine;
+    const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
+    const Handle effect = engine.channelSetFX(h, FxType::PitchShift, 0);
+    std::vector<float> out(20000 * 2);
+    ASSERT_GT(engine.channelGetData(h, out.data(), 20000 * 8), 0);
+    PitchShiftParams params;
+    for (const float semitones : {3.0f, -5.0f, 12.0f}) { // one block apart: well within a crossfade
+        params.semitones = semitones;
+        ASSERT_TRUE(engine.fxSetParameters(effect, params));
+        ASSERT_GT(engine.channelGetData(h, out.data(), 1024 * 8), 0);
+    }
+    const auto rest = decodeFloats(engine, h);
+    ASSERT_GT(rest.size(), 2u * 22050);
+    EXPECT_NEAR(measurePeakHz(leftChannel(rest, rest.size() / 2 - 22050, 17640), 44100.0, 880.0), 880.0, 2.0);
+}
