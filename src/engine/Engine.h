@@ -216,6 +216,8 @@ public:
     Handle channelSetFX(Handle channel, FxType type, int priority);
     bool fxSetParameters(Handle fx, const PitchShiftParams& params);
     bool fxGetParameters(Handle fx, PitchShiftParams& params) const;
+    // The effect's handle is invalid at once; a pitch shift under way fades back to the dry
+    // signal (~46 ms) before it leaves, keeping the stream's length and timing.
     bool channelRemoveFX(Handle channel, Handle fx);
 
     Handle channelSetSync(Handle channel, SyncType type, std::uint64_t param, SyncProc proc);
