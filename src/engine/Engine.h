@@ -92,7 +92,7 @@ enum class SyncType {
     // channel (no engine lock is held while it runs), so a stream freed there never repeats.
     // A looped channel without End syncs loops seamlessly.
     End = 2,
-    SetPosition = 11, // the position was set with channelSetPosition
+    SetPosition = 11, // the position was set with channelSetPosition (fires on that caller's thread)
 };
 
 enum class FxType { PitchShift = 0x10015 };
