@@ -3,7 +3,10 @@
 #include "core/app/MainWindowLayout.h"
 #include "ui/app/MenuController.h"
 #include "ui/app/ShellController.h"
+#include "ui/healing/HealingController.h"
+#include "ui/healing/InfoController.h"
 #include "ui/tuning/TargetController.h"
+#include "ui/tuning/TuningCheckController.h"
 #include "ui/widgets/Background.h"
 #include "ui/widgets/ControlFactory.h"
 #include "ui/widgets/Look.h"
@@ -48,6 +51,9 @@ void MainWindow::createControllers() {
     m_shell = new ShellController(*this, m_ctx);
     m_menus = new MenuController(*this, m_ctx);
     new TargetController(*this, m_ctx);
+    new TuningCheckController(*this, m_ctx);
+    new HealingController(*this, m_ctx);
+    new InfoController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 }
 
