@@ -52,8 +52,15 @@ bool Fft32768::analyse(const float* interleaved, std::size_t frames, std::uint32
     const Plan* plan = sharedPlan();
     if (!plan || chans == 0)
         return false;
-    std::unique_ptr<float, FftwFree> in(fftwf_alloc_real(kSize));
-    std::unique_ptr<fftwf_complex, FftwFree> out(fftwf_alloc_complex(kBins + 1));
+    // Each analysing thread keeps its own aligned buffers: allocating 384 KiB per block
+    // used to cost more than the transform itself.
+    struct Buffers {
+        std::unique_ptr<float, FftwFree> in{fftwf_alloc_real(kSize)};
+        std::unique_ptr<fftwf_complex, FftwFree> out{fftwf_alloc_complex(kBins + 1)};
+    };
+    thread_local Buffers buffers;
+    auto& in = buffers.in;
+    auto& out = buffers.out;
     if (!in || !out)
         return false;
     frames = std::min(frames, kSize);
