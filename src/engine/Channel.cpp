@@ -1,5 +1,7 @@
 #include "engine/Channel.h"
 
+#include "engine/encoder/ChannelEncoder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,6 +27,9 @@ std::size_t Channel::read(float* out, std::size_t frames, bool record) {
         produced = pullLocked(out, frames);
         if (record)
             recordLocked(out, produced);
+        // A decoding channel's puller may wait for the encoder; the mixing thread never does.
+        for (auto& encoder : m_encoders)
+            encoder->deliver(out, produced, isDecoding());
         firing.swap(m_firing);
     }
     for (auto& f : firing)
@@ -210,6 +215,14 @@ void Channel::copyHistory(float* out, std::size_t frames) const {
     std::memcpy(out + first, m_history.data(), (count - first) * sizeof(float));
     if (frames * chans > count)
         std::memset(out + count, 0, (frames * chans - count) * sizeof(float));
+}
+
+void Channel::addEncoder(std::shared_ptr<ChannelEncoder> encoder) {
+    m_encoders.push_back(std::move(encoder));
+}
+
+void Channel::removeEncoder(const ChannelEncoder* encoder) {
+    std::erase_if(m_encoders, [&](const auto& e) { return e.get() == encoder; });
 }
 
 } // namespace sonavel::engine

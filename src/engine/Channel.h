@@ -15,6 +15,8 @@
 
 namespace sonavel::engine {
 
+class ChannelEncoder;
+
 class Channel {
 public:
     Channel(Handle handle, SampleFormat format, std::uint32_t flags);
@@ -50,6 +52,9 @@ public:
     ChannelStage* findStage(Handle stage);
     void addSync(Handle sync, SyncType type, SyncProc proc);
     bool removeSync(Handle sync);
+    // Encoders fed every frame this channel hands on (read() delivers them).
+    void addEncoder(std::shared_ptr<ChannelEncoder> encoder);
+    void removeEncoder(const ChannelEncoder* encoder);
 
     // Latest `frames` output frames (zeros before anything was played); false if none yet.
     void copyHistory(float* out, std::size_t frames) const;
@@ -99,6 +104,7 @@ private:
 
     std::vector<std::unique_ptr<ChannelStage>> m_stages; // highest priority first
     std::vector<Sync> m_syncs;
+    std::vector<std::shared_ptr<ChannelEncoder>> m_encoders;
     std::vector<Firing> m_firing;
 
     std::vector<float> m_block;

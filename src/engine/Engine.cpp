@@ -263,13 +263,19 @@ Handle Engine::tempoCreate(Handle source, std::uint32_t streamFlags) {
 
 bool Engine::channelFree(Handle channel) {
     std::vector<std::shared_ptr<Channel>> dropped;
+    std::vector<std::shared_ptr<ChannelEncoder>> closing;
     {
         std::lock_guard lock(m_impl->mutex);
         if (!m_impl->channels.count(channel))
             return failWith(ErrorCode::Handle, false);
         m_impl->eraseLocked(channel, dropped);
+        for (const auto& ch : dropped)
+            for (auto& encoder : m_impl->closeEncodersLocked(ch->handle()))
+                closing.push_back(std::move(encoder));
     }
     dropped.clear(); // released here, or on the mixing thread if it still holds one
+    for (auto& encoder : closing)
+        encoder->wait(); // the encoder's input is closed and its process has ended
     return ok(true);
 }
 

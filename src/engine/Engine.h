@@ -18,6 +18,9 @@
 // (frames x channels x 2 for 16-bit, x 4 for float channels) unless a PosMode says otherwise;
 // times are seconds; rates are Hz; pitch is in semitones.
 
+#include "engine/encoder/EncodeStatus.h"
+#include "engine/encoder/EncoderProcess.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -246,6 +249,29 @@ public:
     // Peak level of the latest 20 ms of output: low 16 bits left, high 16 bits right (0..32768);
     // -1 on error. Decoding channels: the next 20 ms are consumed.
     std::int32_t channelGetLevel(Handle channel) const;
+
+    // --- encoders ------------------------------------------------------------------------
+    // Attaches an external encoder (Debian's `lame`, started from launch.argv, never through a
+    // shell) to `channel`: every frame the channel hands on from now, pulled from a decoding
+    // channel or mixed from a played one, reaches the encoder's standard input as a WAV
+    // header and 16-bit PCM at the channel's rate and channel count. A writer thread of the
+    // encoder's own feeds it through a bounded queue (about 1.5 s): a decoding channel's
+    // puller waits when the queue is full; a played channel never waits, and an encoder
+    // that falls that far behind is marked failed. Flag kAutoFree: the encoder goes with the
+    // channel (channelFree closes its input and waits for the process; a channel freed on
+    // the mixing thread only closes it). Returns the encoder handle, 0 with Handle (bad
+    // channel), Create (the encoder could not start: encodeLastMessage says why).
+    Handle encodeStart(Handle channel, const EncoderLaunch& launch, std::uint32_t encodeFlags);
+    // The same with a 16-bit WAV file at `path` as the encoder (the recorder's tracks).
+    Handle encodeStartWavFile(Handle channel, const std::string& path, std::uint32_t encodeFlags);
+    // Ends the encoder's input (if its channel has not), waits for it and returns how it
+    // ended; the handle is then invalid. Also collects an encoder its channel already freed.
+    // Any thread but the mixing thread. Bad handle: ok false with ErrorCode::Handle.
+    EncodeStatus encodeStop(Handle encoder);
+    // True while the encoder takes data (started, input not closed, not failed).
+    bool encodeIsActive(Handle encoder) const;
+    // Why the calling thread's last encodeStart/encodeStartWavFile failed.
+    std::string encodeLastMessage() const;
 
 private:
     struct Impl;

@@ -60,6 +60,8 @@ void Engine::Impl::autoFree(const std::shared_ptr<Channel>& channel) {
     std::vector<std::shared_ptr<Channel>> dropped;
     std::lock_guard lock(mutex);
     eraseLocked(channel->handle(), dropped);
+    for (const auto& ch : dropped)
+        closeEncodersLocked(ch->handle()); // finished by their own threads; never waited for here
     // `dropped` dies here on the mixing thread, which still holds the channel: no release
     // happens in the device callback.
 }

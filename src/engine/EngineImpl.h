@@ -4,6 +4,7 @@
 // which is held only to look up or change the table, never while audio is processed.
 
 #include "engine/Channel.h"
+#include "engine/encoder/ChannelEncoder.h"
 #include "engine/Engine.h"
 #include "engine/OutputDevice.h"
 
@@ -22,6 +23,8 @@ struct Engine::Impl {
     mutable std::mutex mutex;
     std::unordered_map<Handle, std::shared_ptr<Channel>> channels;
     std::unordered_map<Handle, Handle> owners; // effect / sync / DSP handle -> its channel
+    // Attached encoders; a record outlives its channel until encodeStop collects its status.
+    std::unordered_map<Handle, std::shared_ptr<ChannelEncoder>> encoders;
     Handle nextHandle = 1;
 
     std::unique_ptr<OutputDevice> output;
@@ -40,6 +43,12 @@ struct Engine::Impl {
     // drops the returned references outside the lock.
     void eraseLocked(Handle handle, std::vector<std::shared_ptr<Channel>>& dropped);
     void autoFree(const std::shared_ptr<Channel>& channel);
+    // Ends the input of the encoders that go with `channel` (flag kAutoFree); returns them
+    // so a caller off the mixing thread can wait for them.
+    std::vector<std::shared_ptr<ChannelEncoder>> closeEncodersLocked(Handle channel);
+    // Starts an encoder with `start` and attaches it to `channel`; 0 with `message` on failure.
+    Handle attachEncoder(Handle channel, std::uint32_t encodeFlags,
+                         const std::function<bool(ChannelEncoder&, const PcmFormat&)>& start, std::string& message);
     // Removes `item` (an effect, sync or DSP of `channel`) from the table and the channel.
     bool removeOwned(Handle channel, Handle item, const std::function<bool(Channel&, Handle)>& remove);
 };

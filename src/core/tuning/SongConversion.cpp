@@ -1,0 +1,124 @@
+#include "core/tuning/SongConversion.h"
+
+#include "core/tuning/ConvertedFile.h"
+#include "core/tuning/PitchShift.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace sonavel::core {
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Handle;
+
+constexpr std::uint32_t kRequestBytes = 20000;
+
+// Deletes the encoder's output whatever way the conversion ends.
+struct EncoderOutputGuard {
+    fs::path path;
+    ~EncoderOutputGuard() {
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+};
+
+ConversionResult failed(std::string message) {
+    return {ConversionOutcome::Failed, std::move(message)};
+}
+
+std::string encoderStartMessage(engine::Engine& engine, const ConversionRequest& request) {
+    const std::string why = engine.encodeLastMessage();
+    if (engine.errorGetCode() == engine::ErrorCode::Create && why.find("not found") != std::string::npos)
+        return "The MP3 encoder lame was not found (looked in " + request.encoderFolder +
+               " and on PATH); install Debian's lame package to convert songs.";
+    return "The MP3 encoder lame could not be started: " + why;
+}
+
+} // namespace
+
+ConversionResult convertSong(engine::Engine& engine, const ConversionRequest& request,
+                             ConversionProgress& progress) {
+    progress.bytePosition = 0;
+    progress.byteLength = 0;
+    const fs::path encoderOutput = fs::path(request.encoderFolder) / request.encoderOutput;
+    EncoderOutputGuard guard{encoderOutput};
+    {
+        std::error_code ec;
+        fs::remove(encoderOutput, ec); // a stale output must never pass for this song's
+    }
+    if (!fs::is_directory(request.encoderFolder))
+        return failed("The encoder's working folder " + request.encoderFolder + " does not exist.");
+    const fs::path resultFolder = fs::path(request.resultPath).parent_path();
+    if (!resultFolder.empty() && !fs::is_directory(resultFolder))
+        return failed("The folder " + resultFolder.string() + " does not exist.");
+
+    // Source (16-bit, decoding) with the pitch shift; the processed stream passes it through.
+    const Handle source =
+        engine.streamCreateFile(request.sourcePath, engine::flags::kDecode | engine::flags::kUnicode);
+    if (source == 0)
+        return failed("The song " + request.sourcePath + " could not be read as audio.");
+    const Handle processed = engine.tempoCreate(source, engine::flags::kDecode | engine::flags::kFreeSource);
+    if (processed == 0) {
+        engine.channelFree(source);
+        return failed("The song " + request.sourcePath + " could not be prepared for conversion.");
+    }
+    setPitchShift(engine, source, request.semitones);
+    progress.byteLength = std::max<std::int64_t>(0, engine.channelGetLength(processed));
+
+    engine::EncoderLaunch launch;
+    launch.argv = {"lame", "-b", "192", "-", request.encoderOutput};
+    launch.workingFolder = request.encoderFolder;
+    launch.programFolder = request.encoderFolder;
+    const Handle encoder = engine.encodeStart(processed, launch, engine::flags::kAutoFree);
+    if (encoder == 0) {
+        ConversionResult result = failed(encoderStartMessage(engine, request));
+        engine.channelFree(processed);
+        return result;
+    }
+
+    // Every request drives the chain: decode, shift, pass through, and on to the encoder.
+    // The loop runs until the processed stream ends, so the last shifted frames still held
+    // after the source has ended reach the encoder too.
+    std::vector<unsigned char> buffer(kRequestBytes);
+    bool cancelled = false;
+    bool readError = false;
+    for (;;) {
+        if (progress.cancelRequested.load()) {
+            cancelled = true;
+            break;
+        }
+        const std::int64_t got = engine.channelGetData(processed, buffer.data(), kRequestBytes);
+        if (got < 0)
+            readError = engine.errorGetCode() != engine::ErrorCode::Ended;
+        if (got <= 0)
+            break;
+        const std::int64_t pos = engine.channelGetPosition(processed);
+        if (pos >= 0)
+            progress.bytePosition = pos;
+    }
+    if (!cancelled)
+        progress.bytePosition =
+            std::max<std::int64_t>(progress.bytePosition.load(), progress.byteLength.load());
+
+    engine.channelFree(processed); // frees the source and ends the encoder's input
+    const engine::EncodeStatus status = engine.encodeStop(encoder);
+    if (cancelled)
+        return {ConversionOutcome::Cancelled, {}};
+    if (readError)
+        return failed("The song " + request.sourcePath + " could not be read to its end.");
+    if (!status.ok)
+        return failed("The MP3 encoder lame failed: " + status.message);
+    std::error_code ec;
+    if (!fs::is_regular_file(encoderOutput, ec) || fs::file_size(encoderOutput, ec) == 0)
+        return failed("The MP3 encoder lame left no " + request.encoderOutput + ".");
+
+    std::string message;
+    if (!ConvertedFile::assemble(encoderOutput.string(), request.sourcePath, request.resultPath,
+                                 request.targetTag, message))
+        return failed(message);
+    return {ConversionOutcome::Done, {}};
+}
+
+} // namespace sonavel::core
