@@ -1,5 +1,6 @@
 #include "ui/widgets/ControlFactory.h"
 
+#include "ui/widgets/ConvertedPlayer.h"
 #include "ui/widgets/CstSlider.h"
 #include "ui/widgets/Decorations.h"
 #include "ui/widgets/Look.h"
@@ -117,7 +118,7 @@ QWidget* build(const core::ControlSpec& s, QWidget* parent) {
     case K::TextBox:
         return new QLineEdit(qs(s.caption), parent);
     case K::MediaPlayer:
-        return new MediaPanel(parent);
+        return new ConvertedPlayer(parent);
     }
     return new QWidget(parent);
 }
