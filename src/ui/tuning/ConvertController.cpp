@@ -1,0 +1,318 @@
+#include "ui/tuning/ConvertController.h"
+
+#include "core/app/AppFolder.h"
+#include "core/app/MainWindowLayout.h"
+#include "core/audio/SongKind.h"
+#include "core/tuning/SolfeggioTargets.h"
+#include "core/tuning/TuningVerdict.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/ShellController.h"
+#include "ui/tuning/OutputController.h"
+#include "ui/widgets/Look.h"
+#include "ui/widgets/SonaButton.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace sonavel::ui {
+
+namespace {
+constexpr int kPollMs = 50;
+constexpr const char* kRefusal =
+    "La frequenza del brano, è diversa di 440Hertz, la conversione non è possibile.";
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Keeps the wait cursor up while the window is blocked by the measurement.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The Hz number at the start of a target caption: "432" for "432 Hz".
+std::string hertzTag(const std::string& caption) {
+    std::string tag;
+    for (char c : caption) {
+        if (c < '0' || c > '9')
+            break;
+        tag += c;
+    }
+    return tag;
+}
+} // namespace
+
+ConvertController::ConvertController(MainWindow& window, ShellContext& context)
+    : QObject(&window), m_window(window), m_ctx(context),
+      m_measure([&engine = context.engine](const std::string& path) { return core::GetPitch(engine, path); }),
+      m_convert([](const core::ConversionRequest& request, core::ConversionProgress& progress) {
+          // An engine of its own: the conversion never shares streams with the player, and
+          // closing the player's output cannot pull them away mid-song.
+          engine::Engine own;
+          return core::convertSong(own, request, progress);
+      }) {
+    if (auto* b = m_window.control<QAbstractButton>("Cmd_Convert"))
+        connect(b, &QAbstractButton::clicked, this, &ConvertController::pressConvert);
+    if (auto* b = m_window.control<QAbstractButton>("Cmd_Annulla"))
+        connect(b, &QAbstractButton::clicked, this, &ConvertController::pressAnnulla);
+    m_poll = new QTimer(this);
+    m_poll->setInterval(kPollMs);
+    connect(m_poll, &QTimer::timeout, this, &ConvertController::poll);
+    m_window.installEventFilter(this);
+}
+
+ConvertController::~ConvertController() {
+    stopWorker();
+}
+
+std::string ConvertController::resultName(const std::string& caption, const std::string& songPath) {
+    const auto slash = songPath.find_last_of('/');
+    return caption + "-" + (slash == std::string::npos ? songPath : songPath.substr(slash + 1));
+}
+
+QString ConvertController::caption(std::string_view control) const {
+    if (QWidget* w = m_window.control(control))
+        return w->property("text").toString();
+    return {};
+}
+
+void ConvertController::paintTarget(const QColor& colour) {
+    if (auto* b = m_window.control<SonaButton>("CmdSolf(" + std::to_string(m_targetIndex) + ")"))
+        b->setBackColour(colour);
+}
+
+void ConvertController::setConvertShown(bool shown) {
+    if (QWidget* convert = m_window.control("Cmd_Convert"))
+        convert->setVisible(shown);
+    if (QWidget* annulla = m_window.control("Cmd_Annulla"))
+        annulla->setVisible(!shown);
+}
+
+void ConvertController::pressConvert() {
+    core::AppState& s = m_ctx.state;
+    if (m_converting)
+        return;
+    if (s.CurrentSongPath.empty()) {
+        m_ctx.dialogs.message(QStringLiteral("Caricare un brano Audio"), QString(), MessageIcon::Information,
+                              MessageButtons::Ok);
+        return;
+    }
+    const std::string ending = core::lastCharsLower(s.CurrentSongPath, 3);
+    if (ending == "mid" || ending == "kar") {
+        m_ctx.dialogs.message(QStringLiteral("Solo Brani Audio"), QStringLiteral("Tessaline"),
+                              MessageIcon::Information, MessageButtons::Ok);
+        return;
+    }
+    if (m_ctx.dialogs.message(QStringLiteral("Confermi ?"), QString(), MessageIcon::Information,
+                              MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+
+    core::PitchResult measured = core::PitchResult::failure(0, {});
+    {
+        const WaitCursor busy;
+        measured = m_measure(s.CurrentSongPath);
+    }
+    if (!measured.ok()) {
+        m_ctx.dialogs.message(qs(measured.message()), QString(), MessageIcon::None, MessageButtons::Ok);
+        return;
+    }
+    if (QWidget* label = m_window.control("LblFreqS"))
+        label->setProperty("text", qs(measured.caption()));
+    const QString shown = m_window.control("LblFreqS") ? caption("LblFreqS") : qs(measured.caption());
+    const long long v = core::wholeHertzFromCaption(shown.toStdString()).value_or(0);
+    m_targetIndex = s.SelectedTargetIndex;
+    if (v != 440 && v != 441 && v != 439) {
+        refuse();
+        return;
+    }
+    if (s.SelectedPitchOffset != 0.0) {
+        paintTarget(QColor(0, 0, 0));
+        setConvertShown(false);
+        ConvertSong();
+        return;
+    }
+    m_ctx.dialogs.message(QStringLiteral("Scegliere la Frequenza di conversione"), QString(),
+                          MessageIcon::Information, MessageButtons::Ok);
+}
+
+void ConvertController::refuse() {
+    core::AppState& s = m_ctx.state;
+    m_ctx.dialogs.message(QString::fromUtf8(kRefusal), QString(), MessageIcon::Error, MessageButtons::Ok);
+    setConvertShown(true);
+    if (QWidget* load = m_window.control("CmdCarica"))
+        load->setEnabled(true);
+    paintTarget(toQColor(core::kTargetNormal));
+    if (auto* freq = m_window.control<QLabel>("LblFreq"))
+        freq->clear();
+    if (s.PlaybackHandle != 0) {
+        m_ctx.engine.channelFree(s.PlaybackHandle);
+        s.PlaybackHandle = 0;
+        s.PitchFxHandle = 0;
+        // The player is left as after a stop: nothing more to read, Play possible again.
+        for (const char* name : {"tmrPlaybackPosition", "tmrSpectrum"}) {
+            if (QTimer* t = m_window.timer(name))
+                t->stop();
+        }
+        if (QWidget* stop = m_window.control("CmdStw"))
+            stop->setEnabled(false);
+        if (QWidget* pause = m_window.control("CmdPause"))
+            pause->setEnabled(false);
+        if (QWidget* play = m_window.control("CmdPlw"))
+            play->setEnabled(true);
+    }
+}
+
+void ConvertController::ConvertSong() {
+    core::AppState& s = m_ctx.state;
+    s.AudioBusy = true;
+    for (const char* name : {"CmdCarica", "Cmd_Convert", "CmdOut", "CmdPlw"}) {
+        if (QWidget* w = m_window.control(name))
+            w->setEnabled(false);
+    }
+    if (QWidget* busy = m_window.control("Label1"))
+        busy->show();
+    if (auto* pos = m_window.control<QLabel>("lblPos")) {
+        pos->setText(QStringLiteral("Pos: 0"));
+        pos->show();
+    }
+
+    const auto& row = core::solfeggioTargets()[static_cast<std::size_t>(
+        std::clamp(m_targetIndex, 0, static_cast<int>(core::kTargetCount) - 1))];
+    std::string targetCaption = caption("CmdSolf(" + std::to_string(m_targetIndex) + ")").toStdString();
+    if (targetCaption.empty())
+        targetCaption = std::string(row.caption);
+
+    core::ConversionRequest request;
+    request.sourcePath = s.CurrentSongPath;
+    request.semitones = s.SelectedPitchOffset;
+    request.resultPath =
+        (m_ctx.appFolder / std::string(core::kConvertFolder) / resultName(targetCaption, s.CurrentSongPath))
+            .string();
+    request.encoderFolder = m_ctx.appFolder.string();
+    request.targetTag = hertzTag(targetCaption);
+
+    m_progress = std::make_unique<core::ConversionProgress>();
+    m_result = {};
+    m_workerDone = false;
+    m_converting = true;
+    m_worker = std::thread([this, request, convert = m_convert, progress = m_progress.get()] {
+        core::ConversionResult result;
+        try {
+            result = convert(request, *progress);
+        } catch (const std::exception& e) {
+            result = {core::ConversionOutcome::Failed, e.what()};
+        } catch (...) {
+            result = {core::ConversionOutcome::Failed, "The conversion stopped with an unexpected error."};
+        }
+        m_result = std::move(result);
+        m_workerDone.store(true, std::memory_order_release);
+    });
+    m_poll->start();
+}
+
+void ConvertController::pressAnnulla() {
+    m_ctx.state.ConvertCancelRequested = true;
+    if (m_progress)
+        m_progress->cancelRequested = true;
+}
+
+void ConvertController::poll() {
+    if (!m_progress)
+        return;
+    if (auto* pos = m_window.control<QLabel>("lblPos"))
+        pos->setText(QStringLiteral("Pos: ") + QString::number(m_progress->bytePosition.load()));
+    if (m_workerDone.load(std::memory_order_acquire))
+        finish();
+}
+
+void ConvertController::stopWorker() {
+    m_poll->stop();
+    if (m_progress)
+        m_progress->cancelRequested = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void ConvertController::finish() {
+    stopWorker();
+    core::AppState& s = m_ctx.state;
+    const core::ConversionResult result = m_result;
+    m_progress.reset();
+    m_converting = false;
+
+    if (result.outcome == core::ConversionOutcome::Cancelled) {
+        m_ctx.dialogs.message(QStringLiteral("Annullato"), QString(), MessageIcon::Question,
+                              MessageButtons::Ok);
+        setConvertShown(true);
+        paintTarget(toQColor(core::kTargetNormal));
+        if (auto* freq = m_window.control<QLabel>("LblFreq"))
+            freq->clear();
+    }
+    s.AudioBusy = false;
+    paintTarget(toQColor(core::kTargetNormal));
+    if (QWidget* busy = m_window.control("Label1"))
+        busy->hide();
+
+    if (result.outcome == core::ConversionOutcome::Failed) {
+        const QString text =
+            result.message.empty() ? QStringLiteral("The conversion failed.") : qs(result.message);
+        m_ctx.dialogs.message(text, QStringLiteral("Sonavel"), MessageIcon::Error, MessageButtons::Ok);
+    } else if (result.outcome == core::ConversionOutcome::Done) {
+        m_ctx.dialogs.message(QStringLiteral("Fatto!"), QStringLiteral("Sonavel"), MessageIcon::Information,
+                              MessageButtons::Ok);
+        if (auto* output = m_window.controller<OutputController>())
+            output->runOutput();
+    }
+    returnToIdle();
+    emit conversionFinished();
+}
+
+void ConvertController::returnToIdle() {
+    core::AppState& s = m_ctx.state;
+    for (const char* name : {"CmdPlw", "CmdCarica", "Cmd_Convert", "CmdOut"}) {
+        if (QWidget* w = m_window.control(name))
+            w->setEnabled(true);
+    }
+    setConvertShown(true);
+    paintTarget(toQColor(core::kTargetNormal));
+    if (QWidget* pos = m_window.control("lblPos"))
+        pos->hide();
+    s.ConvertCancelRequested = false;
+    // The encoder's working file never outlives a conversion.
+    std::error_code ignored;
+    std::filesystem::remove(m_ctx.appFolder / "output.mp3", ignored);
+}
+
+bool ConvertController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_window && event->type() == QEvent::Close && m_converting) {
+        // Ask the usual exit question first; if the window really closes, stop the conversion
+        // and wait for it, so that no half-written file and no running worker is left behind.
+        auto* close = static_cast<QCloseEvent*>(event);
+        m_window.shell().onCloseRequested(close);
+        if (close->isAccepted() && m_converting) {
+            stopWorker();
+            m_progress.reset();
+            m_converting = false;
+            m_ctx.state.AudioBusy = false;
+            if (QWidget* busy = m_window.control("Label1"))
+                busy->hide();
+            returnToIdle();
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace sonavel::ui
