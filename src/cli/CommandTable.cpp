@@ -1,6 +1,7 @@
 #include "cli/CommandTable.h"
 
 #include "cli/CheckCommand.h"
+#include "cli/ConvertCommand.h"
 #include "cli/PitchCommand.h"
 
 #include <array>
@@ -14,6 +15,8 @@ const std::array kCommands{
             &runPitchCommand},
     Command{"check", "check [--json] FILE...",
             "tell whether each file is tuned to 440 Hz, to 432 Hz or neither", &runCheckCommand},
+    Command{"convert", "convert --target HZ [--force] [--out DIR] [-j N] FILE...",
+            "retune songs to a target (174 ... 963 Hz) into MP3 files", &runConvertCommand},
 };
 
 } // namespace

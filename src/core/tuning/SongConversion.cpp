@@ -31,7 +31,8 @@ ConversionResult failed(std::string message) {
 std::string encoderStartMessage(engine::Engine& engine, const ConversionRequest& request) {
     const std::string why = engine.encodeLastMessage();
     if (engine.errorGetCode() == engine::ErrorCode::Create && why.find("not found") != std::string::npos)
-        return "The MP3 encoder lame was not found (looked in " + request.encoderFolder +
+        return "The MP3 encoder lame was not found (looked in " +
+               (request.programFolder.empty() ? request.encoderFolder : request.programFolder) +
                " and on PATH); install Debian's lame package to convert songs.";
     return "The MP3 encoder lame could not be started: " + why;
 }
@@ -70,7 +71,7 @@ ConversionResult convertSong(engine::Engine& engine, const ConversionRequest& re
     engine::EncoderLaunch launch;
     launch.argv = {"lame", "-b", "192", "-", request.encoderOutput};
     launch.workingFolder = request.encoderFolder;
-    launch.programFolder = request.encoderFolder;
+    launch.programFolder = request.programFolder.empty() ? request.encoderFolder : request.programFolder;
     const Handle encoder = engine.encodeStart(processed, launch, engine::flags::kAutoFree);
     if (encoder == 0) {
         ConversionResult result = failed(encoderStartMessage(engine, request));

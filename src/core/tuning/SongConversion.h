@@ -20,6 +20,7 @@ struct ConversionRequest {
     std::string encoderFolder; // the encoder's working folder; a `lame` here wins over PATH
     std::string encoderOutput = "output.mp3"; // the encoder's output name inside encoderFolder
     std::string targetTag;     // written into the result's ID3v1 comment, e.g. "432"
+    std::string programFolder; // searched for `lame` before PATH; empty = encoderFolder
 };
 
 struct ConversionProgress {
