@@ -3,10 +3,14 @@
 #include "core/app/MainWindowLayout.h"
 #include "ui/app/MenuController.h"
 #include "ui/app/ShellController.h"
+#include "ui/audio/LoadController.h"
+#include "ui/audio/PlayerController.h"
+#include "ui/audio/PositionController.h"
 #include "ui/healing/HealingController.h"
 #include "ui/healing/InfoController.h"
 #include "ui/tuning/TargetController.h"
 #include "ui/tuning/TuningCheckController.h"
+#include "ui/visual/WaveformController.h"
 #include "ui/widgets/Background.h"
 #include "ui/widgets/ControlFactory.h"
 #include "ui/widgets/Look.h"
@@ -54,6 +58,10 @@ void MainWindow::createControllers() {
     new TuningCheckController(*this, m_ctx);
     new HealingController(*this, m_ctx);
     new InfoController(*this, m_ctx);
+    new PositionController(*this, m_ctx); // before the player: a tmrMidiTest tick moves the bar first
+    new PlayerController(*this, m_ctx);
+    new LoadController(*this, m_ctx);
+    new WaveformController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 }
 

@@ -13,6 +13,13 @@ void PictureBox::setBackColour(const QColor& colour) {
 
 void PictureBox::setImage(const QImage& image) {
     m_image = image;
+    m_scaled = true;
+    update();
+}
+
+void PictureBox::setImageUnscaled(const QImage& image) {
+    m_image = image;
+    m_scaled = false;
     update();
 }
 
@@ -24,8 +31,10 @@ void PictureBox::clear() {
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), m_back);
-    if (!m_image.isNull())
+    if (!m_image.isNull() && m_scaled)
         p.drawImage(rect(), m_image);
+    else if (!m_image.isNull())
+        p.drawImage(QPoint(0, 0), m_image);
     p.setPen(QColor(255, 255, 255, 160));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -17,6 +17,8 @@ public:
     void setBackColour(const QColor& colour);
     QColor backColour() const { return m_back; }
     void setImage(const QImage& image); // scaled to the box
+    // Shown at its own size from the box's top-left corner; what does not fit is cut off.
+    void setImageUnscaled(const QImage& image);
     const QImage& image() const { return m_image; }
     void clear();
 
@@ -26,6 +28,7 @@ protected:
 private:
     QColor m_back{Qt::white};
     QImage m_image;
+    bool m_scaled = true;
 };
 
 } // namespace sonavel::ui

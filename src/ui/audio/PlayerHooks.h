@@ -1,0 +1,61 @@
+#pragma once
+// The procedures of the MIDI, archive, tags, lyrics, effects and recorder subsystems that
+// loading and playing a song call at fixed points. Each is empty until the controller of
+// that subsystem fills it in; an empty one is skipped. Owned by the PlayerController;
+// UI thread only.
+
+#include "engine/Engine.h"
+
+#include <functional>
+#include <string>
+
+namespace sonavel::ui {
+
+struct PlayerHooks {
+    // Archive tags and tracks.
+    std::function<void()> KZBTagClear;        // resets the archive's tag display
+    std::function<void()> resetArchiveTracks; // forgets the previous archive's tracks
+    // PlayAudio's archive branch: unpacks, builds the mixer in PlaybackHandle and, unless the
+    // song was just loaded, starts it.
+    std::function<void()> playArchive;
+    // Seeking an archive: the track positions follow the bar (or are read back on a grab).
+    std::function<void()> refreshTrackPositions;
+
+    // MIDI songs.
+    std::function<void(const std::string& path)> GetKaraoke;
+    // Creates the MIDI stream of `path` (auto-free, 44100 Hz); 0 when it cannot be played.
+    std::function<engine::Handle(const std::string& path)> createMidiStream;
+    std::function<void(engine::Handle stream)> setMidiSyncs; // lyric, text, end, tempo syncs
+    std::function<void()> markMidiLoaded;                    // the MIDI player's loaded state
+    std::function<void()> requestMidiRecreate;               // Play re-creates the MIDI stream
+    std::function<void()> midiStop;                          // the MIDI Stop command
+    std::function<void()> MidiEnd;                           // end of a MIDI song
+    std::function<void()> midiTick;                          // the MIDI duties of tmrMidiTest
+    std::function<void()> showMidiTempo;                     // lblBPM on each position refresh
+
+    // Effects and per-song settings. `midi` tells which kind of song the panel is for.
+    std::function<void(bool midi)> PreparePitchPanel;
+    std::function<void(const std::string& settingsFile)> ModAudio;
+    std::function<void()> vocalRemoverOn;     // Chkrem ticked when Play starts
+    std::function<void()> applyBassBoost;     // Slider3(0) and Slider3(1)
+    std::function<void()> clearEqualiserFlag; // Stop forgets the equaliser panel
+
+    // Tags and lyrics of an audio song: reads its tags and looks for synchronised lyrics.
+    std::function<void(const std::string& path)> readTagsAndLyrics;
+    std::function<void()> clearEmbeddedLyricsFlag;
+
+    // Recorder.
+    std::function<void()> StartRecording;
+    std::function<void()> FinishRecording;
+
+    // Beat notification and tempo measurement of a new playback stream.
+    std::function<void(engine::Handle stream)> startBeatDetection;
+};
+
+// Runs a hook when it is set.
+template <class F, class... Args> void callHook(const F& hook, Args&&... args) {
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+} // namespace sonavel::ui

@@ -1,0 +1,107 @@
+#include "ui/audio/PlayerFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+namespace sonavel::uitest {
+
+void PlayerFixture::SetUp() {
+    WindowTest::SetUp();
+    ASSERT_TRUE(startShell());
+}
+
+std::string PlayerFixture::sineSong(const std::string& name, double hz, double seconds, int channels,
+                                    int rate) {
+    testsupport::Signal s;
+    s.rate = rate;
+    s.channels = channels;
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    s.samples.resize(frames * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto v =
+            static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+        for (int c = 0; c < channels; ++c)
+            s.samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
+    }
+    const std::string path = songs.file(name);
+    EXPECT_TRUE(testsupport::writeWav(path, s));
+    return path;
+}
+
+std::string PlayerFixture::constantSong(const std::string& name, float level, double seconds, int channels) {
+    testsupport::Signal s;
+    s.channels = channels;
+    s.samples.assign(static_cast<std::size_t>(seconds * s.rate) * static_cast<std::size_t>(channels), level);
+    const std::string path = songs.file(name);
+    EXPECT_TRUE(testsupport::writeWav(path, s, testsupport::WavSamples::Float32));
+    return path;
+}
+
+void PlayerFixture::load(const std::string& path) {
+    dialogs.files.push_back(QString::fromStdString(path));
+    ASSERT_TRUE(press("CmdCarica"));
+    ASSERT_EQ(state().CurrentSongPath, path);
+}
+
+bool PlayerFixture::press(const char* button) {
+    auto* b = window().control<QAbstractButton>(button);
+    if (!b || !b->isEnabled())
+        return false;
+    b->click();
+    return true;
+}
+
+void PlayerFixture::pressKey(int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &event);
+}
+
+bool PlayerFixture::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void PlayerFixture::runFor(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+double PlayerFixture::playedFrequency(int frames) {
+    engine::ChannelInfo info;
+    if (!shell().engine().channelGetInfo(state().PlaybackHandle, info) || info.chans == 0)
+        return 0.0;
+    std::vector<float> data(static_cast<std::size_t>(frames) * info.chans);
+    const std::int64_t got = shell().engine().channelGetDataFloat(state().PlaybackHandle, data.data(),
+                                                                  static_cast<std::uint32_t>(data.size()));
+    if (got <= 0)
+        return 0.0;
+    // Rising zero crossings, placed between samples by linear interpolation.
+    double first = -1.0;
+    double last = -1.0;
+    int count = 0;
+    const std::size_t n = static_cast<std::size_t>(got) / info.chans;
+    for (std::size_t i = 1; i < n; ++i) {
+        const float a = data[(i - 1) * info.chans];
+        const float b = data[i * info.chans];
+        if (a < 0.0f && b >= 0.0f) {
+            const double at = static_cast<double>(i - 1) + a / (a - b);
+            if (first < 0)
+                first = at;
+            last = at;
+            ++count;
+        }
+    }
+    return count > 1 ? (count - 1) * static_cast<double>(info.freq) / (last - first) : 0.0;
+}
+
+} // namespace sonavel::uitest
