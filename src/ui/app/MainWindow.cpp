@@ -8,6 +8,8 @@
 #include "ui/audio/PositionController.h"
 #include "ui/healing/HealingController.h"
 #include "ui/healing/InfoController.h"
+#include "ui/tuning/ConvertController.h"
+#include "ui/tuning/OutputController.h"
 #include "ui/tuning/TargetController.h"
 #include "ui/tuning/TuningCheckController.h"
 #include "ui/visual/WaveformController.h"
@@ -62,6 +64,8 @@ void MainWindow::createControllers() {
     new PlayerController(*this, m_ctx);
     new LoadController(*this, m_ctx);
     new WaveformController(*this, m_ctx);
+    new OutputController(*this, m_ctx);
+    new ConvertController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 }
 

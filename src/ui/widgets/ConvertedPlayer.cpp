@@ -3,11 +3,12 @@
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QSlider>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,9 +27,39 @@ QString clock(double seconds) {
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
-QToolButton* transportButton(QStyle::StandardPixmap icon, const QString& tip, QWidget* parent) {
+enum class Glyph { Play, Pause, Stop };
+
+// Light transport symbols drawn for the dark face; a dim variant for the disabled state.
+QPixmap glyphPixmap(Glyph glyph, const QColor& colour) {
+    QPixmap pix(28, 28);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    switch (glyph) {
+    case Glyph::Play: {
+        const QPointF tri[3] = {{8, 5}, {24, 14}, {8, 23}};
+        p.drawPolygon(tri, 3);
+        break;
+    }
+    case Glyph::Pause:
+        p.drawRoundedRect(QRectF(7, 6, 5, 16), 1, 1);
+        p.drawRoundedRect(QRectF(16, 6, 5, 16), 1, 1);
+        break;
+    case Glyph::Stop:
+        p.drawRoundedRect(QRectF(7, 7, 14, 14), 2, 2);
+        break;
+    }
+    return pix;
+}
+
+QToolButton* transportButton(Glyph glyph, const QString& tip, QWidget* parent) {
     auto* b = new QToolButton(parent);
-    b->setIcon(parent->style()->standardIcon(icon));
+    QIcon icon;
+    icon.addPixmap(glyphPixmap(glyph, QColor(240, 240, 208)), QIcon::Normal);
+    icon.addPixmap(glyphPixmap(glyph, QColor(100, 100, 76)), QIcon::Disabled);
+    b->setIcon(icon);
     b->setIconSize(QSize(14, 14));
     b->setFixedSize(24, 20);
     b->setToolTip(tip);
@@ -49,14 +80,15 @@ ConvertedPlayer::ConvertedPlayer(QWidget* parent) : QWidget(parent) {
     m_position->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal{height:4px;background:#3a3a28;border-radius:2px;}"
         "QSlider::sub-page:horizontal{background:#b0b040;border-radius:2px;}"
-        "QSlider::handle:horizontal{width:10px;margin:-4px 0;background:#f0f0d0;border-radius:5px;}"));
+        "QSlider::handle:horizontal{width:10px;margin:-4px 0;background:#f0f0d0;border-radius:5px;}"
+        "QSlider::handle:horizontal:disabled{background:#707060;}"));
     column->addWidget(m_position);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
-    m_play = transportButton(QStyle::SP_MediaPlay, tr("Play"), this);
-    m_pause = transportButton(QStyle::SP_MediaPause, tr("Pause"), this);
-    m_stop = transportButton(QStyle::SP_MediaStop, tr("Stop"), this);
+    m_play = transportButton(Glyph::Play, tr("Play"), this);
+    m_pause = transportButton(Glyph::Pause, tr("Pause"), this);
+    m_stop = transportButton(Glyph::Stop, tr("Stop"), this);
     m_play->setObjectName(QStringLiteral("play"));
     m_pause->setObjectName(QStringLiteral("pause"));
     m_stop->setObjectName(QStringLiteral("stop"));
@@ -72,6 +104,7 @@ ConvertedPlayer::ConvertedPlayer(QWidget* parent) : QWidget(parent) {
     m_time->setFont(small);
     QPalette pal = m_time->palette();
     pal.setColor(QPalette::WindowText, QColor(235, 235, 200));
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 110));
     m_time->setPalette(pal);
     row->addWidget(m_time, 1);
     column->addLayout(row);
