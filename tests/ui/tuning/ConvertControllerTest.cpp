@@ -29,24 +29,14 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(startShell());
-        if (window().controller<ui::OutputController>() == nullptr)
-            m_ownOutput = std::make_unique<ui::OutputController>(window(), window().context());
+        ASSERT_NE(window().controller<ui::OutputController>(), nullptr);
         m_convert = window().controller<ui::ConvertController>();
-        if (m_convert == nullptr) {
-            m_own = std::make_unique<ui::ConvertController>(window(), window().context());
-            m_convert = m_own.get();
-        }
+        ASSERT_NE(m_convert, nullptr);
         m_convert->setMeasure([this](const std::string& path) {
             measuredPaths.push_back(path);
             return measured;
         });
     }
-    void TearDown() override {
-        m_own.reset();
-        m_ownOutput.reset();
-        WindowTest::TearDown();
-    }
-
     ui::ConvertController& convert() { return *m_convert; }
     ui::SonaButton* target(int i) {
         return window().control<ui::SonaButton>("CmdSolf(" + std::to_string(i) + ")");
@@ -103,8 +93,6 @@ protected:
 private:
     testsupport::TempDir m_songs;
     ui::ConvertController* m_convert = nullptr;
-    std::unique_ptr<ui::ConvertController> m_own;
-    std::unique_ptr<ui::OutputController> m_ownOutput;
 };
 
 TEST_F(ConvertTest, ChecksBeforeTheMeasurementStopWithTheirMessage) {
@@ -407,6 +395,11 @@ TEST_F(RealConvertTest, A440SongBecomesA432ResultNamedAfterTheTargetAndIsOffered
         [&engine = window().context().engine](const std::string& p) { return core::GetPitch(engine, p); });
     state().CurrentSongPath = song("song.wav", 440.0, 4.0);
     chooseTarget(4);
+    // Something plays meanwhile; the conversion works on streams of its own.
+    engine::Engine& engine = window().context().engine;
+    const engine::Handle playing = engine.streamCreateFile(state().CurrentSongPath, engine::flags::kLoop);
+    ASSERT_NE(playing, 0u);
+    ASSERT_TRUE(engine.channelPlay(playing, true));
     for (int round = 0; round < 2; ++round) {
         dialogs.messages.clear();
         dialogs.fileRequests.clear();
@@ -421,8 +414,9 @@ TEST_F(RealConvertTest, A440SongBecomesA432ResultNamedAfterTheTargetAndIsOffered
         EXPECT_EQ(dialogs.fileRequests[0].initialFolder, QString::fromStdString(convertFolder().string()));
         expectIdle();
     }
+    EXPECT_EQ(engine.channelIsActive(playing), engine::ActiveState::Playing);
+    engine.channelFree(playing);
     // MP3 data under the song's own ".wav" name, decodable by the engine.
-    engine::Engine& engine = window().context().engine;
     const engine::Handle result =
         engine.streamCreateFile((convertFolder() / "432 Hz-song.wav").string(), engine::flags::kDecode);
     ASSERT_NE(result, 0u);

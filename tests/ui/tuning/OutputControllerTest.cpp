@@ -10,8 +10,6 @@
 #include <QApplication>
 #include <QLabel>
 
-#include <memory>
-
 namespace sonavel::uitest {
 namespace {
 
@@ -20,20 +18,13 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(startShell());
-        m_output = window().controller<ui::OutputController>();
-        if (m_output == nullptr) {
-            m_own = std::make_unique<ui::OutputController>(window(), window().context());
-            m_output = m_own.get();
-        }
+        ASSERT_NE(window().controller<ui::OutputController>(), nullptr);
+        ASSERT_NE(player(), nullptr);
         // A target chosen and shown, the player's Play enabled.
         for (int i = 0; i < 10; ++i)
             target(i)->setBackColour(QColor(0, 0, 0));
         window().control<QLabel>("LblFreq")->setText(QStringLiteral("432 Hz"));
         window().control("CmdPlw")->setEnabled(true);
-    }
-    void TearDown() override {
-        m_own.reset();
-        WindowTest::TearDown();
     }
     ui::SonaButton* target(int i) {
         return window().control<ui::SonaButton>("CmdSolf(" + std::to_string(i) + ")");
@@ -49,10 +40,6 @@ protected:
             path, testsupport::tunedChord(432.0, testsupport::aMajorChord(), 3.0, 44100, 2)));
         return QString::fromStdString(path);
     }
-
-private:
-    ui::OutputController* m_output = nullptr;
-    std::unique_ptr<ui::OutputController> m_own;
 };
 
 TEST_F(OutputTest, CancellingLeavesPlayDisabledAndTheTargetDisplayCleared) {
@@ -93,8 +80,14 @@ TEST_F(OutputTest, ChosenFileIsPlayedByTheConvertedPlayerUntilASongLoadDisablesI
     // The song player is left alone: its own stream is not the converted one.
     EXPECT_NE(player()->channel(), state().PlaybackHandle);
 
-    // Loading a song disables the control, which stops it.
-    player()->setEnabled(false);
+    // LOAD FILE disables the control, which stops it.
+    const std::string loaded = (home() / "song.wav").string();
+    ASSERT_TRUE(
+        testsupport::writeWav(loaded, testsupport::tunedChord(440.0, testsupport::aMajorChord(), 2.0)));
+    dialogs.files.push_back(QString::fromStdString(loaded));
+    window().control<QAbstractButton>("CmdCarica")->click();
+    ASSERT_EQ(state().CurrentSongPath, loaded);
+    EXPECT_FALSE(player()->isEnabled());
     EXPECT_FALSE(player()->isPlaying());
 }
 
