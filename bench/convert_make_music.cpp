@@ -4,7 +4,7 @@
 // FACTOR 2^(-0.32/12) is the exact ground truth of a -0.32 semitone shift of FACTOR 1.
 //
 // Usage: convert_make_music OUT.wav SECONDS [FACTOR] [loud|normal|tone]
-//   loud: a master pushed to full scale (peaks at 0.999) with a soft saturator;
+//   loud: a master pushed into a brickwall at full scale (peaks at 0.999);
 //   tone: a steady 440 Hz x FACTOR sine (for tuning figures).
 #include <sndfile.h>
 
@@ -134,9 +134,10 @@ int main(int argc, char** argv) {
         for (float x : out)
             peak = std::max(peak, std::fabs(x));
         if (mode == "loud") {
-            // A hot master: driven into a soft saturator, then normalised to 0.999.
+            // A hot master: driven 4x into a soft saturator and then a brickwall at full
+            // scale (flat tops, as loud commercial masters have), normalised to 0.999.
             for (float& x : out)
-                x = static_cast<float>(std::tanh(3.0 * x / peak));
+                x = static_cast<float>(std::clamp(1.3 * std::tanh(4.0 * x / peak), -1.0, 1.0));
             peak = 0.0f;
             for (float x : out)
                 peak = std::max(peak, std::fabs(x));

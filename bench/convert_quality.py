@@ -33,14 +33,23 @@ def read_wav(path):
     raise SystemExit("no data in " + path)
 
 
-def stft_db(mono, rate, n=4096, hop=1024):
+def stft_power(mono, rate, n=4096, hop=1024):
     win = np.hanning(n)
     frames = 1 + (len(mono) - n) // hop
     idx = np.arange(n)[None, :] + hop * np.arange(frames)[:, None]
     spec = np.abs(np.fft.rfft(mono[idx] * win, axis=1)) ** 2
     freqs = np.fft.rfftfreq(n, 1.0 / rate)
     band = (freqs >= 40) & (freqs <= 16000)
-    return 10 * np.log10(spec[:, band] + 1e-10)
+    return spec[:, band]
+
+
+def lsd(truth, other, rate):
+    """Mean over frames of the RMS difference of the log power spectra, in dB. Powers are
+    floored 80 dB below the truth's strongest bin, so empty bins do not dominate."""
+    t, o = stft_power(truth, rate), stft_power(other, rate)
+    floor = t.max() * 1e-8
+    d = 10 * np.log10(np.maximum(t, floor)) - 10 * np.log10(np.maximum(o, floor))
+    return float(np.mean(np.sqrt(np.mean(d * d, axis=1))))
 
 
 def lag_of(a, b, max_lag):
@@ -49,6 +58,13 @@ def lag_of(a, b, max_lag):
     c = np.fft.irfft(np.fft.rfft(a, n) * np.conj(np.fft.rfft(b, n)), n)
     c = np.concatenate([c[-max_lag:], c[:max_lag + 1]])
     return max_lag - int(np.argmax(c))
+
+
+def onset_envelope(mono, rate):
+    width = max(1, rate // 500)
+    energy = np.convolve(mono * mono, np.ones(width) / width, mode="same")
+    rise = np.diff(np.log10(energy + 1e-9), prepend=0.0)
+    return np.maximum(rise, 0.0)
 
 
 def compare(truth_path, items):
@@ -63,15 +79,18 @@ def compare(truth_path, items):
         lag = lag_of(tm[: rate * 30], xm[: rate * 30], rate // 5)
         aligned = xm[lag:] if lag >= 0 else np.concatenate([np.zeros(-lag), xm])
         n = min(len(aligned), len(tm))
-        # Onset timing: the lag of each half-second stretch against the truth, within 20 ms.
-        seg, local = rate // 2, []
-        for start in range(rate, n - 2 * seg, seg):
-            a, b = tm[start:start + seg], xm[start:start + seg]
-            if np.sqrt(np.mean(a * a)) > 1e-3:
+        # Onset timing: the lag of the onset envelopes (rises of the 2 ms energy envelope)
+        # of each two-second stretch against the truth, within 20 ms. Waveforms of a shifted
+        # signal do not line up cycle by cycle; their onsets must.
+        te, xe = onset_envelope(tm, rate), onset_envelope(xm, rate)
+        seg, local = 2 * rate, []
+        for start in range(rate, min(len(te), len(xe)) - seg, seg):
+            a, b = te[start:start + seg], xe[start:start + seg]
+            if a.max() > 0:
                 local.append(abs(lag_of(a, b, rate // 50)))
         local_ms = np.array(local) * 1000.0 / rate
-        lsd = np.mean(np.sqrt(np.mean((stft_db(tm[:n], rate) - stft_db(aligned[:n], rate)) ** 2, axis=1)))
-        print(f"{name:<16}{length_error:>9d}{lag:>7d}{np.median(local_ms):>8.2f}/{np.max(local_ms):<6.2f}ms{lsd:>9.2f}")
+        distance = lsd(tm[:n], aligned[:n], rate)
+        print(f"{name:<16}{length_error:>9d}{lag:>7d}{np.median(local_ms):>8.2f}/{np.max(local_ms):<6.2f}ms{distance:>9.2f}")
 
 
 def tone(nominal, items):

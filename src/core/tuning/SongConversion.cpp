@@ -1,9 +1,11 @@
 #include "core/tuning/SongConversion.h"
 
+#include "core/tuning/ConversionLimiter.h"
 #include "core/tuning/ConvertedFile.h"
 #include "core/tuning/PitchShift.h"
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace sonavel::core {
@@ -66,6 +68,17 @@ ConversionResult convertSong(engine::Engine& engine, const ConversionRequest& re
         return failed("The song " + request.sourcePath + " could not be prepared for conversion.");
     }
     setPitchShift(engine, source, request.semitones);
+    // The shifter may push a loud master past full scale: limit gently before the 16-bit
+    // encoder input instead of clipping.
+    engine::ChannelInfo info;
+    engine.channelGetInfo(processed, info);
+    auto limiter = std::make_shared<ConversionLimiter>(info.freq);
+    engine.channelSetDSP(
+        processed,
+        [limiter](float* samples, std::uint32_t frames, std::uint32_t chans) {
+            limiter->process(samples, frames, chans);
+        },
+        0);
     progress.byteLength = std::max<std::int64_t>(0, engine.channelGetLength(processed));
 
     engine::EncoderLaunch launch;
