@@ -97,5 +97,36 @@ TEST_F(LoadControllerTest, OtherEndingsTakeTheAudioPathAndMidiUsesItsHooks) {
     EXPECT_FALSE(enabled("Cmd_play"));
 }
 
+TEST_F(LoadControllerTest, LoadAfterAPauseFreesThePausedSongAndKeepsTheOutputOpen) {
+    const std::string song = sineSong("a.wav", 440, 5);
+    load(song);
+    ASSERT_TRUE(press("CmdPlw"));
+    ASSERT_TRUE(press("CmdPause"));
+    const engine::Handle paused = state().PlaybackHandle;
+    ASSERT_TRUE(press("CmdStw")); // loading is possible again once stopped
+    load(song);
+    EXPECT_FALSE(state().ReinitBeforeLoad);
+    EXPECT_EQ(shell().engine().channelIsActive(paused), engine::ActiveState::Stopped);
+    EXPECT_TRUE(shell().engine().isInitialised());
+    EXPECT_EQ(quitCalls(), 0);
+    ASSERT_TRUE(press("CmdPlw"));
+    EXPECT_EQ(shell().engine().channelIsActive(state().PlaybackHandle), engine::ActiveState::Playing);
+}
+
+TEST_F(LoadControllerTest, AFreshlyPreparedArchiveWaitsWithPlayDisabled) {
+    auto& hooks = window().controller<ui::PlayerController>()->hooks();
+    int archives = 0;
+    hooks.playArchive = [&] {
+        ++archives;
+        state().PreparedSongPath = state().CurrentSongPath;
+    };
+    const std::string archive = songs.file("song.kzb");
+    testsupport::writeBytes(archive, {'P', 'K'});
+    load(archive);
+    EXPECT_EQ(archives, 1);
+    EXPECT_TRUE(state().FreshLoad);
+    EXPECT_FALSE(enabled("CmdPlw"));
+}
+
 } // namespace
 } // namespace sonavel::uitest
