@@ -121,6 +121,8 @@ void PlayerController::play() {
     callHook(m_hooks.PreparePitchPanel, false);
     runTimer(m_window, {"tmrPlaybackPosition"}, true);
 
+    // An end flagged by the previous stream but not yet seen by a tick must not end this one.
+    s.SongEnded = false;
     openPlaybackStream();
     const double seconds =
         m_ctx.engine.channelBytes2Seconds(s.PlaybackHandle, m_ctx.engine.channelGetLength(s.PlaybackHandle));
@@ -255,14 +257,15 @@ void PlayerController::Mp3End() {
 
 void PlayerController::endOfSongTick() {
     core::AppState& s = m_ctx.state;
-    if (!s.SongEnded)
-        return;
-    if (core::songKindOf(s.CurrentSongPath) != core::SongKind::Midi) {
-        s.SongEnded = false;
-        Mp3End();
-    } else {
-        callHook(m_hooks.MidiEnd);
+    if (s.SongEnded) {
+        if (core::songKindOf(s.CurrentSongPath) != core::SongKind::Midi) {
+            s.SongEnded = false;
+            Mp3End();
+        } else {
+            callHook(m_hooks.MidiEnd);
+        }
     }
+    callHook(m_hooks.midiTick);
 }
 
 void PlayerController::keyDown(int key) {

@@ -25,7 +25,7 @@ public:
     void pause(); // CmdPause
     void stop();  // CmdStw: audio and archive Stop
     void Mp3End();
-    // The end-of-song part of a tmrMidiTest tick (after the position refresh).
+    // The end-of-song and MIDI part of a tmrMidiTest tick (after the position refresh).
     void endOfSongTick();
     void keyDown(int key);
 

@@ -30,7 +30,7 @@ struct PlayerHooks {
     std::function<void()> requestMidiRecreate;               // Play re-creates the MIDI stream
     std::function<void()> midiStop;                          // the MIDI Stop command
     std::function<void()> MidiEnd;                           // end of a MIDI song
-    std::function<void()> midiTick;                          // the MIDI duties of tmrMidiTest
+    std::function<void()> midiTick;                          // the MIDI duties of each tmrMidiTest tick
     std::function<void()> showMidiTempo;                     // lblBPM on each position refresh
 
     // Effects and per-song settings. `midi` tells which kind of song the panel is for.

@@ -98,6 +98,15 @@ TEST_F(PlayerControllerTest, EndSyncOnlyFlagsTheEndAndTheNextTickActsOnIt) {
     EXPECT_FALSE(state().SongEnded);
 }
 
+TEST_F(PlayerControllerTest, AnEndLeftOverFromTheLastStreamDoesNotEndTheNextOne) {
+    load(sineSong("a.wav", 440, 5));
+    state().SongEnded = true; // flagged by a stream that is gone, not yet seen by a tick
+    ASSERT_TRUE(press("CmdPlw"));
+    window().controller<ui::PlayerController>()->endOfSongTick();
+    EXPECT_EQ(activity(), engine::ActiveState::Playing);
+    EXPECT_TRUE(enabled("CmdStw"));
+}
+
 TEST_F(PlayerControllerTest, KeySStopsAudioSongsWhateverTheirEnding) {
     for (const char* name : {"a.mp3", "b.wav", "c.txt", "d.WAV"}) {
         SCOPED_TRACE(name);
