@@ -60,17 +60,37 @@ def lag_of(a, b, max_lag):
     return max_lag - int(np.argmax(c))
 
 
-def onset_envelope(mono, rate):
-    width = max(1, rate // 500)
-    energy = np.convolve(mono * mono, np.ones(width) / width, mode="same")
-    rise = np.diff(np.log10(energy + 1e-9), prepend=0.0)
-    return np.maximum(rise, 0.0)
+BEAT_SECONDS = 60.0 / 112.0  # convert_make_music's tempo: an onset on every eighth note
+
+
+def hat_envelope(mono, rate):
+    """1 ms energy envelope above 6 kHz, where the hi-hat on every eighth note dominates."""
+    spec = np.fft.rfft(mono)
+    spec[np.fft.rfftfreq(len(mono), 1.0 / rate) < 6000] = 0
+    high = np.fft.irfft(spec, len(mono))
+    width = max(1, rate // 1000)
+    return np.sqrt(np.convolve(high * high, np.ones(width) / width, mode="same"))
+
+
+def onset_errors(truth, other, rate):
+    """Signed lag (ms) of each eighth-note onset of `other` against the truth, +-15 ms."""
+    te, xe = hat_envelope(truth, rate), hat_envelope(other, rate)
+    reach, before, after = int(0.015 * rate), int(0.01 * rate), int(0.03 * rate)
+    lags = []
+    for k in range(1, int(len(truth) / rate / (BEAT_SECONDS / 2)) - 1):
+        c = int(k * BEAT_SECONDS / 2 * rate)
+        if c + after + reach >= min(len(te), len(xe)):
+            break
+        a = te[c - before:c + after]
+        scores = [np.dot(a, xe[c - before + l:c + after + l]) for l in range(-reach, reach + 1)]
+        lags.append(int(np.argmax(scores)) - reach)
+    return np.array(lags) * 1000.0 / rate
 
 
 def compare(truth_path, items):
     truth, rate = read_wav(truth_path)
     tm = truth.mean(axis=1)
-    print(f"{'result':<16}{'length':>9}{'lag':>7}{'onset med/max':>16}{'LSD dB':>9}")
+    print(f"{'result':<16}{'length':>9}{'lag':>7}{'onset |med|/p95/mean':>24}{'LSD dB':>9}")
     for item in items:
         name, path = item.split("=", 1)
         x, _ = read_wav(path)
@@ -79,18 +99,10 @@ def compare(truth_path, items):
         lag = lag_of(tm[: rate * 30], xm[: rate * 30], rate // 5)
         aligned = xm[lag:] if lag >= 0 else np.concatenate([np.zeros(-lag), xm])
         n = min(len(aligned), len(tm))
-        # Onset timing: the lag of the onset envelopes (rises of the 2 ms energy envelope)
-        # of each two-second stretch against the truth, within 20 ms. Waveforms of a shifted
-        # signal do not line up cycle by cycle; their onsets must.
-        te, xe = onset_envelope(tm, rate), onset_envelope(xm, rate)
-        seg, local = 2 * rate, []
-        for start in range(rate, min(len(te), len(xe)) - seg, seg):
-            a, b = te[start:start + seg], xe[start:start + seg]
-            if a.max() > 0:
-                local.append(abs(lag_of(a, b, rate // 50)))
-        local_ms = np.array(local) * 1000.0 / rate
+        onsets = onset_errors(tm, xm, rate)
         distance = lsd(tm[:n], aligned[:n], rate)
-        print(f"{name:<16}{length_error:>9d}{lag:>7d}{np.median(local_ms):>8.2f}/{np.max(local_ms):<6.2f}ms{distance:>9.2f}")
+        med, p95 = np.median(np.abs(onsets)), np.percentile(np.abs(onsets), 95)
+        print(f"{name:<16}{length_error:>9d}{lag:>7d}{med:>10.2f}/{p95:5.2f}/{onsets.mean():+5.2f} ms{distance:>9.2f}")
 
 
 def tone(nominal, items):

@@ -3,6 +3,7 @@
 #include "core/tags/Id3v1Block.h"
 #include "core/tags/Id3v2Span.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -93,20 +94,24 @@ std::string tempNameBeside(const fs::path& result) {
 bool ConvertedFile::assemble(const std::string& encodedPath, const std::string& sourcePath,
                              const std::string& resultPath, const std::string& targetTag,
                              std::string& message) {
-    std::ifstream in(encodedPath, std::ios::binary);
-    std::vector<std::uint8_t> mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        message = "The encoder's output " + encodedPath + " could not be read.";
-        return false;
-    }
+    std::ifstream in(encodedPath, std::ios::binary | std::ios::ate);
+    const auto size =
+        static_cast<std::uint64_t>(std::max<std::streamoff>(0, in ? std::streamoff(in.tellg()) : 0));
     // Only the encoder's MP3 frames are kept: any tag it wrote itself is replaced by ours.
-    std::size_t begin = 0;
-    std::size_t end = mp3.size();
-    if (auto own = Id3v2Span::tagSize(mp3.data(), mp3.size()); own && *own <= mp3.size())
-        begin = static_cast<std::size_t>(*own);
-    if (end - begin >= Id3v1Block::kSize && Id3v1Block::parse(mp3.data() + end - Id3v1Block::kSize))
-        end -= Id3v1Block::kSize;
-    if (end <= begin) {
+    std::uint64_t begin = 0;
+    std::uint64_t end = size;
+    std::uint8_t head[Id3v2Span::kHeaderSize] = {};
+    std::uint8_t tail[Id3v1Block::kSize] = {};
+    in.seekg(0);
+    if (size >= sizeof head && in.read(reinterpret_cast<char*>(head), sizeof head))
+        if (auto own = Id3v2Span::tagSize(head, sizeof head); own && *own <= size)
+            begin = *own;
+    in.clear();
+    if (end - begin >= sizeof tail && in.seekg(static_cast<std::streamoff>(end - sizeof tail)) &&
+        in.read(reinterpret_cast<char*>(tail), sizeof tail) && Id3v1Block::parse(tail))
+        end -= sizeof tail;
+    in.clear();
+    if (!in.is_open() || end <= begin) {
         message = "lame produced no MP3 data.";
         return false;
     }
@@ -116,13 +121,23 @@ bool ConvertedFile::assemble(const std::string& encodedPath, const std::string& 
     id3v1.comment = targetTag;
 
     TempFile out(tempNameBeside(fs::path(resultPath)));
+    if (out.ok() && !id3v2.empty())
+        out.write(id3v2.data(), id3v2.size());
+    // The MP3 data in blocks: memory stays the same whatever the song's length.
+    std::vector<char> block(1 << 20);
+    in.seekg(static_cast<std::streamoff>(begin));
+    for (std::uint64_t left = end - begin; out.ok() && left > 0;) {
+        const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(left, block.size()));
+        if (!in.read(block.data(), want)) {
+            message = "The encoder's output " + encodedPath + " could not be read.";
+            return false;
+        }
+        out.write(block.data(), static_cast<std::size_t>(want));
+        left -= static_cast<std::uint64_t>(want);
+    }
     const auto v1 = id3v1.bytes();
-    if (out.ok() && (id3v2.empty() || out.write(id3v2.data(), id3v2.size())))
-        if (out.write(mp3.data() + begin, end - begin))
-            if (out.write(v1.data(), v1.size()))
-                if (out.finish())
-                    if (out.commitAs(resultPath))
-                        return true;
+    if (out.write(v1.data(), v1.size()) && out.finish() && out.commitAs(resultPath))
+        return true;
     message = "The converted song could not be written to " + resultPath + ": " + reason(out.error()) + ".";
     return false;
 }

@@ -4,6 +4,7 @@
 #include "core/tuning/ConvertedFile.h"
 #include "core/tuning/PitchShift.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -37,6 +38,14 @@ std::string encoderStartMessage(engine::Engine& engine, const ConversionRequest&
                (request.programFolder.empty() ? request.encoderFolder : request.programFolder) +
                " and on PATH); install Debian's lame package to convert songs.";
     return "The MP3 encoder lame could not be started: " + why;
+}
+
+// A song whose decoding stops well short of the length its header states (an MP3 cut off
+// in a download) is damaged: converting it would pass off half a song as the whole. Small
+// differences are the decoder's estimates (an MP3 without a length header) and pass.
+bool endsEarly(std::int64_t pulled, std::int64_t stated, const engine::ChannelInfo& info) {
+    const std::int64_t second = std::int64_t{info.freq} * info.chans * 2;
+    return stated > 0 && pulled < stated - std::max(second, stated / 50);
 }
 
 } // namespace
@@ -98,6 +107,7 @@ ConversionResult convertSong(engine::Engine& engine, const ConversionRequest& re
     std::vector<unsigned char> buffer(kRequestBytes);
     bool cancelled = false;
     bool readError = false;
+    std::int64_t pulled = 0;
     for (;;) {
         if (progress.cancelRequested.load()) {
             cancelled = true;
@@ -108,6 +118,7 @@ ConversionResult convertSong(engine::Engine& engine, const ConversionRequest& re
             readError = engine.errorGetCode() != engine::ErrorCode::Ended;
         if (got <= 0)
             break;
+        pulled += got;
         const std::int64_t pos = engine.channelGetPosition(processed);
         if (pos >= 0)
             progress.bytePosition = pos;
@@ -122,6 +133,9 @@ ConversionResult convertSong(engine::Engine& engine, const ConversionRequest& re
         return {ConversionOutcome::Cancelled, {}};
     if (readError)
         return failed("The song " + request.sourcePath + " could not be read to its end.");
+    if (endsEarly(pulled, progress.byteLength.load(), info))
+        return failed("The song " + request.sourcePath +
+                      " ends before its stated length: the file is truncated or damaged.");
     if (!status.ok)
         return failed("The MP3 encoder lame failed: " + status.message);
     std::error_code ec;

@@ -172,7 +172,9 @@ struct FailureCase {
     const char* name;
     const char* lameScript; // a fake `lame` in the encoder folder; nullptr = none
     bool emptyPath;         // no encoder on PATH either
-    bool badSource;
+    bool badSource;         // random bytes instead of a song
+    bool truncatedSource;   // an MP3 cut off after a quarter
+    bool resultIsFolder;    // a folder already stands at the result's name
     bool readOnlyResult;
     const char* needle;
 };
@@ -191,6 +193,14 @@ TEST_P(SongConversionFailure, SaysWhyAndLeavesNothing) {
         source = s.dir.file("broken.mp3");
         testsupport::writeBytes(source, testsupport::randomBytes(5000, 7));
     }
+    if (c.truncatedSource) {
+        const std::string whole = s.dir.file("whole.mp3");
+        ASSERT_TRUE(testsupport::encodeMp3(makeSong(s.dir, "long.wav", 8.0), whole));
+        source = s.dir.file("cut.mp3");
+        ASSERT_TRUE(testsupport::truncateCopy(whole, source, fs::file_size(whole) / 4));
+    }
+    if (c.resultIsFolder)
+        fs::create_directories(s.out + "/432 Hz-song.wav/inside");
     if (c.lameScript)
         writeScript(s.work + "/lame", c.lameScript);
     const char* oldPath = std::getenv("PATH");
@@ -208,20 +218,29 @@ TEST_P(SongConversionFailure, SaysWhyAndLeavesNothing) {
 
     EXPECT_EQ(result.outcome, core::ConversionOutcome::Failed);
     EXPECT_NE(result.message.find(c.needle), std::string::npos) << result.message;
-    EXPECT_TRUE(s.outputFolderEmpty());
+    if (c.resultIsFolder)
+        EXPECT_EQ(std::distance(fs::directory_iterator(s.out), fs::directory_iterator()),
+                  1); // the folder alone
+    else
+        EXPECT_TRUE(s.outputFolderEmpty());
     EXPECT_TRUE(s.encoderOutputGone());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SongConversionFailure,
-    ::testing::Values(FailureCase{"MissingEncoder", nullptr, true, false, false, "lame was not found"},
-                      FailureCase{"EncoderExitsWithError", "cat > /dev/null; echo 'disk on fire' >&2; exit 3",
-                                  false, false, false, "lame failed"},
-                      FailureCase{"EncoderLeavesHalfAFile", "head -c 100000 > \"$5\"; exit 1", false, false,
-                                  false, "lame failed"},
-                      FailureCase{"EncoderLeavesNothing", "cat > /dev/null; exit 0", false, false, false,
-                                  "left no output.mp3"},
-                      FailureCase{"UnreadableSource", nullptr, false, true, false, "could not be read"},
-                      FailureCase{"UnwritableResultFolder", nullptr, false, false, true,
-                                  "could not be written"}),
+    ::testing::Values(
+        // name, fake lame, empty PATH, random source, cut source, folder at result, read-only result
+        FailureCase{"MissingEncoder", nullptr, true, false, false, false, false, "lame was not found"},
+        FailureCase{"EncoderExitsWithError", "cat > /dev/null; echo 'disk on fire' >&2; exit 3", false, false,
+                    false, false, false, "lame failed"},
+        FailureCase{"EncoderLeavesHalfAFile", "head -c 100000 > \"$5\"; exit 1", false, false, false, false,
+                    false, "lame failed"},
+        FailureCase{"EncoderLeavesNothing", "cat > /dev/null; exit 0", false, false, false, false, false,
+                    "left no output.mp3"},
+        FailureCase{"UnreadableSource", nullptr, false, true, false, false, false, "could not be read"},
+        FailureCase{"TruncatedSource", nullptr, false, false, true, false, false, "truncated"},
+        FailureCase{"ResultNameTakenByAFolder", nullptr, false, false, false, true, false,
+                    "could not be written"},
+        FailureCase{"UnwritableResultFolder", nullptr, false, false, false, false, true,
+                    "could not be written"}),
     [](const auto& param) { return std::string(param.param.name); });
