@@ -64,6 +64,9 @@ public:
     std::atomic<ActiveState> state{ActiveState::Stopped};
     std::atomic<float> volume{1.0f};
     std::atomic<bool> freed{false};
+    // Set when a played channel's position jumps (a seek or a restart); the mixer takes it
+    // and glides over the step instead of clicking.
+    std::atomic<bool> jumped{false};
 
     static constexpr std::uint32_t kHistoryFrames = 32768;
 

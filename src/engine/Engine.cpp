@@ -290,8 +290,10 @@ bool Engine::channelPlay(Handle channel, bool restart) {
     {
         std::lock_guard lock(ch->mutex());
         // A channel that played to its end starts again from the beginning.
-        if (restart || (ch->endedLocked() && !ch->loopsLocked()))
+        if (restart || (ch->endedLocked() && !ch->loopsLocked())) {
             ch->restartLocked();
+            ch->jumped = true;
+        }
         ch->state = ActiveState::Playing;
     }
     return ok(true);

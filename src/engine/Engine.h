@@ -185,6 +185,10 @@ public:
     bool channelFree(Handle channel);
 
     // --- playback ------------------------------------------------------------------------
+    // What is heard never steps: a played channel that starts, resumes or restarts fades in,
+    // one that pauses, stops, ends or is freed fades out from where it was, and a seek glides
+    // from the old sample to the new one, each over ~6 ms of the mix (the channel's position
+    // and data are not changed by this).
     // restart: start from the beginning; otherwise resume from where the channel is (a channel
     // that played to its end starts again). Decoding channels: Decode.
     bool channelPlay(Handle channel, bool restart);

@@ -69,6 +69,8 @@ bool Engine::channelSetPosition(Handle channel, std::int64_t pos, PosMode mode) 
             return failWith(ErrorCode::Position, false);
         moved = ch->setPositionLocked(frame);
     }
+    if (moved)
+        ch->jumped = true;
     if (!moved)
         return failWith(ch->isFileStream() || dynamic_cast<TempoStream*>(ch.get()) ? ErrorCode::Position
                                                                                    : ErrorCode::NotFile,

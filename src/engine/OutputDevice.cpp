@@ -2,6 +2,7 @@
 
 #include "engine/ErrorState.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -100,13 +101,39 @@ void OutputDevice::mixBlock() {
         // Volume changes glide over one block: no click.
         const float target = ch->volume.load();
         const float from = ch->mix.lastGain < 0.0f ? target : ch->mix.lastGain;
+        const auto before = std::find_if(m_lastOut.begin(), m_lastOut.end(),
+                                         [&](const LastOut& o) { return o.channel == ch.get(); });
+        const bool entering = before == m_lastOut.end();
+        const bool jumped = ch->jumped.exchange(false);
+        float stepLeft = 0.0f; // the old value minus the new one, faded out over kDeclickFrames
+        float stepRight = 0.0f;
+        if (!entering && jumped && got > 0) {
+            stepLeft = before->left - m_pull[0] * from;
+            stepRight = before->right - (chans > 1 ? m_pull[1] : m_pull[0]) * from;
+        }
+        float lastLeft = 0.0f;
+        float lastRight = 0.0f;
         for (std::size_t i = 0; i < got; ++i) {
             const float gain = from + (target - from) * static_cast<float>(i) / kBlockFrames;
-            const float left = m_pull[i * chans];
-            const float right = chans > 1 ? m_pull[i * chans + 1] : left;
-            m_mix[i * 2] += left * gain;
-            m_mix[i * 2 + 1] += right * gain;
+            float left = m_pull[i * chans] * gain;
+            float right = (chans > 1 ? m_pull[i * chans + 1] : m_pull[i * chans]) * gain;
+            if (i < kDeclickFrames) {
+                const float w = static_cast<float>(i) / kDeclickFrames;
+                if (entering) {
+                    left *= w;
+                    right *= w;
+                } else {
+                    left += stepLeft * (1.0f - w);
+                    right += stepRight * (1.0f - w);
+                }
+            }
+            m_mix[i * 2] += left;
+            m_mix[i * 2 + 1] += right;
+            lastLeft = left;
+            lastRight = right;
         }
+        if (got > 0)
+            m_nextOut.push_back({ch.get(), lastLeft, lastRight});
         ch->mix.lastGain = target;
         if (got < kBlockFrames) {
             bool ended = false;
@@ -119,8 +146,30 @@ void OutputDevice::mixBlock() {
                 m_ended(ch);
         }
     }
+    mixTails();
     m_channels.clear(); // the last reference to a freed channel is dropped here, not in the callback
     m_ring.write(m_mix.data(), m_mix.size());
+}
+
+// Channels heard at the end of the previous block but not in this one fade out from their
+// last value; then this block's last values become the reference for the next one.
+void OutputDevice::mixTails() {
+    for (const LastOut& o : m_lastOut) {
+        const bool stays = std::any_of(m_nextOut.begin(), m_nextOut.end(),
+                                       [&](const LastOut& n) { return n.channel == o.channel; });
+        if (!stays)
+            m_tails.push_back({o.left, o.right, 0});
+    }
+    for (Tail& t : m_tails) {
+        for (std::size_t i = 0; i < kBlockFrames && t.done < kDeclickFrames; ++i, ++t.done) {
+            const float w = 1.0f - static_cast<float>(t.done + 1) / kDeclickFrames;
+            m_mix[i * 2] += t.left * w;
+            m_mix[i * 2 + 1] += t.right * w;
+        }
+    }
+    std::erase_if(m_tails, [](const Tail& t) { return t.done >= kDeclickFrames; });
+    m_lastOut.swap(m_nextOut);
+    m_nextOut.clear();
 }
 
 std::size_t OutputDevice::pullResampled(Channel& ch, float* out, std::size_t frames) {

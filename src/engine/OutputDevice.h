@@ -52,6 +52,26 @@ private:
     std::atomic<bool> m_running{false};
     std::thread m_thread;
 
+    // De-clicking. What each channel added to the last frame of the previous block, so that a
+    // channel entering the mix (start, resume) fades in, one leaving it (pause, stop, free,
+    // end) fades out from where it was instead of dropping to 0, and one that jumped (a seek)
+    // glides from its old value to the new one. kDeclickFrames is about 6 ms at 44.1 kHz.
+    struct LastOut {
+        const Channel* channel; // identity only, never dereferenced
+        float left;
+        float right;
+    };
+    struct Tail {
+        float left;
+        float right;
+        std::size_t done;
+    };
+    static constexpr std::size_t kDeclickFrames = 256;
+    void mixTails();
+    std::vector<LastOut> m_lastOut;
+    std::vector<LastOut> m_nextOut;
+    std::vector<Tail> m_tails;
+
     std::vector<std::shared_ptr<Channel>> m_channels;
     std::vector<float> m_mix;
     std::vector<float> m_pull;
