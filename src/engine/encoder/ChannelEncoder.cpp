@@ -85,7 +85,8 @@ void ChannelEncoder::run() {
         m_dataOrClose.wait(lock, [&] { return m_fillFrames > 0 || m_closing; });
         if (m_fillFrames == 0 && m_closing)
             break;
-        const std::size_t n = std::min(m_fillFrames, kQueueFrames - m_readFrame);
+        // Bounded writes hand room back to the producer while the encoder reads.
+        const std::size_t n = std::min({m_fillFrames, kQueueFrames - m_readFrame, kWriteFrames});
         const std::int16_t* data = m_ring.data() + m_readFrame * chans;
         lock.unlock();
         // The ring part being written is not touched by the producer until it is released.

@@ -27,6 +27,7 @@ public:
     // Queue length: about 1.5 s of CD audio, so a played channel rides out a slow encoder
     // and a decoding channel runs well ahead of it.
     static constexpr std::size_t kQueueFrames = 65536;
+    static constexpr std::size_t kWriteFrames = 8192; // the most one pipe write takes
 
     ChannelEncoder(Handle channel, std::uint32_t flags);
     // Closes the input, waits for the encoder and the writer thread.

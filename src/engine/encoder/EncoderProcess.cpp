@@ -28,6 +28,7 @@ namespace sonavel::engine {
 namespace {
 
 constexpr std::size_t kScratchSamples = 16384;
+constexpr int kPipeBytes = 1 << 20;
 // How long the destructor waits for an encoder whose input is closed. An encoder has at
 // most a pipe's worth of data left to encode by then; this only bounds a broken one.
 constexpr std::chrono::milliseconds kDestructorPatience{30000};
@@ -147,6 +148,9 @@ bool EncoderProcess::start(const EncoderLaunch& launch, const PcmFormat& format)
     }
     int readEnd = aboveStandardFds(fds[0]);
     m_inputFd = fds[1];
+    // A larger pipe (up to the system's limit, 1 MiB by default) lets the encoder keep
+    // reading while its feeder computes the next blocks; failure only keeps the default.
+    (void)fcntl(m_inputFd, F_SETPIPE_SZ, kPipeBytes);
     // The encoder's error output goes to an anonymous file so that its last line can be
     // quoted when it fails; without one the encoder shares our standard error.
     m_stderrFd = memfd_create("sonavel-encoder-stderr", MFD_CLOEXEC);

@@ -108,7 +108,8 @@ class EngineEncodeFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(EngineEncodeFailure, IsReportedNamingTheProgram) {
     const FailureCase& c = GetParam();
     ScratchFolder folder;
-    const std::string song = makeSong(folder, 0.5);
+    // Longer than the encoder's pipe holds, so an early stop is seen while writing.
+    const std::string song = makeSong(folder, 8.0);
     if (c.script)
         folder.script("enc-under-test", c.script);
     Engine engine;
