@@ -11,6 +11,7 @@
 #include "ui/audio/PositionController.h"
 #include "ui/audio/WidgetOps.h"
 #include "ui/healing/HealingController.h"
+#include "ui/widgets/PictureBox.h"
 
 #include <QAbstractSlider>
 
@@ -46,6 +47,11 @@ void PlayerController::clearDisplays() {
         h->stopTimer3();
 }
 
+void PlayerController::eraseLyricsPanel() {
+    if (auto* p = m_window.control<PictureBox>("Picture3"))
+        p->clear();
+}
+
 void PlayerController::freePlayback() {
     core::AppState& s = m_ctx.state;
     m_ctx.engine.channelFree(s.PlaybackHandle);
@@ -65,6 +71,7 @@ void PlayerController::PlayAudio() {
     show(m_window, {"Vscroll1", "HscrollTempo", "LblToneM", "LblPitch", "Sldvol", "Cmd_play"}, false);
     show(m_window, {"SldMp3(0)", "SldMp3(1)", "LblTone", "SldVolume"}, true);
     enable(m_window, {"SldTempo", "LblTempo"}, false);
+    eraseLyricsPanel();
     enable(m_window, {"Chkrem"}, true);
     show(m_window, {"CmdStw", "CmdPlw"}, true);
     enable(m_window, {"CmdStw", "Cmd_play"}, false);
@@ -85,6 +92,7 @@ void PlayerController::PlayAudio() {
     enable(m_window, {"Slider2(3)", "SldMidi", "Check1(3)"}, false);
     if (auto* t = m_window.control("TextR"))
         t->setProperty("text", QStringLiteral("5"));
+    eraseLyricsPanel();
     freePlayback();
     s.SongTitle = core::songTitleOf(s.CurrentSongPath);
     setText(m_window, "LabelSongLength", qs(s.CurrentSongPath));

@@ -33,6 +33,7 @@ private:
     void openPlaybackStream();
     void applyTarget();
     void freePlayback();
+    void eraseLyricsPanel();
     void clearDisplays();
 
     MainWindow& m_window;

@@ -1,5 +1,6 @@
 #include "ui/audio/PlayerController.h"
 #include "ui/audio/PlayerFixture.h"
+#include "ui/widgets/PictureBox.h"
 
 #include <QAbstractSlider>
 #include <QTimer>
@@ -18,7 +19,10 @@ protected:
 
 TEST_F(PlayerControllerTest, PlayOpensTheSongShowsItsLengthAndStartsTheTimers) {
     load(sineSong("a.wav", 440, 3.4));
+    auto* lyrics = window().control<ui::PictureBox>("Picture3");
+    lyrics->setImage(QImage(4, 4, QImage::Format_RGB32));
     ASSERT_TRUE(press("CmdPlw"));
+    EXPECT_TRUE(lyrics->image().isNull());
     EXPECT_NE(state().PlaybackHandle, 0u);
     EXPECT_EQ(activity(), engine::ActiveState::Playing);
     EXPECT_EQ(state().SongSeconds, 3);
