@@ -11,7 +11,7 @@ namespace sonavel::engine {
 
 namespace {
 constexpr std::size_t kBlockFrames = 512;   // mixed per step (~12 ms)
-constexpr std::size_t kTargetFrames = 1536; // kept queued ahead of the device (~35 ms)
+constexpr std::size_t kTargetFrames = 2560; // kept queued ahead of the device (~58 ms)
 constexpr std::size_t kRingFrames = 8192;
 constexpr Uint16 kDeviceBufferFrames = 1024; // the device's own buffer (~23 ms)
 } // namespace
