@@ -37,10 +37,10 @@ def stft_power(mono, rate, n=4096, hop=1024):
     win = np.hanning(n)
     frames = 1 + (len(mono) - n) // hop
     idx = np.arange(n)[None, :] + hop * np.arange(frames)[:, None]
-    spec = np.abs(np.fft.rfft(mono[idx] * win, axis=1)) ** 2
+    power = np.abs(np.fft.rfft(mono[idx] * win, axis=1)) ** 2
     freqs = np.fft.rfftfreq(n, 1.0 / rate)
     band = (freqs >= 40) & (freqs <= 16000)
-    return spec[:, band]
+    return power[:, band]
 
 
 def lsd(truth, other, rate):
@@ -65,9 +65,9 @@ BEAT_SECONDS = 60.0 / 112.0  # convert_make_music's tempo: an onset on every eig
 
 def hat_envelope(mono, rate):
     """1 ms energy envelope above 6 kHz, where the hi-hat on every eighth note dominates."""
-    spec = np.fft.rfft(mono)
-    spec[np.fft.rfftfreq(len(mono), 1.0 / rate) < 6000] = 0
-    high = np.fft.irfft(spec, len(mono))
+    highband = np.fft.rfft(mono)
+    highband[np.fft.rfftfreq(len(mono), 1.0 / rate) < 6000] = 0
+    high = np.fft.irfft(highband, len(mono))
     width = max(1, rate // 1000)
     return np.sqrt(np.convolve(high * high, np.ones(width) / width, mode="same"))
 
@@ -112,9 +112,9 @@ def tone(nominal, items):
         m = x.mean(axis=1)
         mid = m[len(m) // 2 - 3 * rate: len(m) // 2 + 3 * rate]
         n = 1 << 23
-        spec = np.abs(np.fft.rfft(mid * np.hanning(len(mid)), n))
-        k = int(np.argmax(spec))
-        a, b, c = np.log(spec[k - 1:k + 2])
+        mag = np.abs(np.fft.rfft(mid * np.hanning(len(mid)), n))
+        k = int(np.argmax(mag))
+        a, b, c = np.log(mag[k - 1:k + 2])
         f = (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / n
         print(f"{name:<16}{f:12.4f} Hz  error {1200 * np.log2(f / nominal):+.3f} cent")
 

@@ -70,8 +70,8 @@ void MainWindow::createControllers() {
 }
 
 void MainWindow::buildControls() {
-    for (const auto& spec : core::mainWindowControls()) {
-        QWidget* w = createControl(spec, m_client);
+    for (const auto& control : core::mainWindowControls()) {
+        QWidget* w = createControl(control, m_client);
         m_controls.insert(w->objectName(), w);
     }
 }
