@@ -56,7 +56,7 @@ bool HealingSession::start(int index) {
     return true;
 }
 
-void HealingSession::endPeriod(const char* labelText) {
+void HealingSession::endPeriod(const std::string& labelText) {
     m_tmrDurOn = false;
     m_healingElapsed = 0;
     m_healingDuration = kShortPeriod;
@@ -71,7 +71,8 @@ void HealingSession::endPeriod(const char* labelText) {
 }
 
 void HealingSession::stop() {
-    endPeriod("00");
+    static const std::string kStoppedText = "00";
+    endPeriod(kStoppedText);
 }
 
 void HealingSession::optTime(int index) {
@@ -90,7 +91,8 @@ bool HealingSession::tmrDurTick() {
     if (m_healingElapsed < m_healingDuration) {
         return false;
     }
-    endPeriod("0");
+    static const std::string kEndedText = "0";
+    endPeriod(kEndedText);
     return true;
 }
 

@@ -56,7 +56,7 @@ public:
     int elapsedSeconds() const { return m_elapsedSeconds; }
 
 private:
-    void endPeriod(const char* labelText);
+    void endPeriod(const std::string& labelText);
 
     int m_healingDuration = kShortPeriod;
     int m_healingElapsed = 0;
