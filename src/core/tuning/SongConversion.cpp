@@ -37,7 +37,9 @@ std::string encoderStartMessage(engine::Engine& engine, const ConversionRequest&
         return "The MP3 encoder lame was not found (looked in " +
                (request.programFolder.empty() ? request.encoderFolder : request.programFolder) +
                " and on PATH); install Debian's lame package to convert songs.";
-    return "The MP3 encoder lame could not be started: " + why;
+    // It may have started and gone away before taking its input: that is a failure of lame
+    // itself, not of starting it, and the message says so either way.
+    return "The MP3 encoder lame failed at start: " + why;
 }
 
 // A song whose decoding stops well short of the length its header states (an MP3 cut off
