@@ -2,6 +2,7 @@
 
 #include "core/app/MainWindowLayout.h"
 #include "ui/app/MenuController.h"
+#include "ui/app/QtText.h"
 #include "ui/app/ShellController.h"
 #include "ui/audio/LoadController.h"
 #include "ui/audio/PlayerController.h"
@@ -24,12 +25,6 @@
 #include <QTimer>
 
 namespace sonavel::ui {
-
-namespace {
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-} // namespace
 
 MainWindow::MainWindow(ShellContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
     setObjectName(QStringLiteral("frmMain"));

@@ -3,6 +3,7 @@
 #include "core/app/DeploymentLinks.h"
 #include "ui/app/AboutDialog.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/QtText.h"
 #include "ui/app/ShellController.h"
 
 #include <QAbstractButton>
@@ -16,10 +17,6 @@
 namespace sonavel::ui {
 
 namespace {
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 bool startIfInstalled(const QString& program, const QStringList& arguments) {
     const QString path = QStandardPaths::findExecutable(program);
     return !path.isEmpty() && QProcess::startDetached(path, arguments);

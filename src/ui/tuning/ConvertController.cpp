@@ -6,7 +6,9 @@
 #include "core/tuning/SolfeggioTargets.h"
 #include "core/tuning/TuningVerdict.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/QtText.h"
 #include "ui/app/ShellController.h"
+#include "ui/app/WaitCursor.h"
 #include "ui/tuning/OutputController.h"
 #include "ui/widgets/Look.h"
 #include "ui/widgets/SonaButton.h"
@@ -28,19 +30,6 @@ namespace {
 constexpr int kPollMs = 50;
 constexpr const char* kRefusal =
     "La frequenza del brano, è diversa di 440Hertz, la conversione non è possibile.";
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// Keeps the wait cursor up while the window is blocked by the measurement.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The Hz number at the start of a target caption: "432" for "432 Hz".
 std::string hertzTag(const std::string& caption) {

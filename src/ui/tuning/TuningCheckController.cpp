@@ -2,6 +2,8 @@
 
 #include "core/tuning/TuningVerdict.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/QtText.h"
+#include "ui/app/WaitCursor.h"
 
 #include <QAction>
 #include <QFile>
@@ -9,23 +11,6 @@
 #include <QVariant>
 
 namespace sonavel::ui {
-
-namespace {
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// Keeps the wait cursor up while the window is blocked by the measurement.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 TuningCheckController::TuningCheckController(MainWindow& window, ShellContext& context)
     : QObject(&window), m_window(window), m_ctx(context),

@@ -1,5 +1,6 @@
 #include "ui/widgets/ControlFactory.h"
 
+#include "ui/app/QtText.h"
 #include "ui/widgets/ConvertedPlayer.h"
 #include "ui/widgets/CstSlider.h"
 #include "ui/widgets/Decorations.h"
@@ -19,10 +20,6 @@ namespace sonavel::ui {
 
 namespace {
 using K = core::ControlKind;
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 void setColours(QWidget* w, const core::ControlSpec& s) {
     QPalette pal = w->palette();
