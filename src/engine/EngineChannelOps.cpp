@@ -174,14 +174,9 @@ Handle Engine::channelSetFX(Handle channel, FxType type, int priority) {
         return 0;
     if (type != FxType::PitchShift)
         return failWith(ErrorCode::IllegalType, Handle{0});
-    Handle fx = 0;
-    {
-        std::lock_guard lock(m_impl->mutex);
-        if (!m_impl->channels.count(channel))
-            return failWith(ErrorCode::Handle, Handle{0});
-        fx = m_impl->newHandleLocked();
-        m_impl->owners[fx] = channel;
-    }
+    const Handle fx = m_impl->newOwnedHandle(channel);
+    if (!fx)
+        return 0;
     std::lock_guard lock(ch->mutex());
     const bool midStream = ch->positionFrames() > 0;
     ch->addStage(
@@ -224,14 +219,9 @@ Handle Engine::channelSetSync(Handle channel, SyncType type, std::uint64_t, Sync
         return failWith(ErrorCode::IllegalType, Handle{0});
     if (!proc)
         return failWith(ErrorCode::IllegalParam, Handle{0});
-    Handle sync = 0;
-    {
-        std::lock_guard lock(m_impl->mutex);
-        if (!m_impl->channels.count(channel))
-            return failWith(ErrorCode::Handle, Handle{0});
-        sync = m_impl->newHandleLocked();
-        m_impl->owners[sync] = channel;
-    }
+    const Handle sync = m_impl->newOwnedHandle(channel);
+    if (!sync)
+        return 0;
     std::lock_guard lock(ch->mutex());
     ch->addSync(sync, type, std::move(proc));
     return ok(sync);
@@ -247,14 +237,9 @@ Handle Engine::channelSetDSP(Handle channel, DspProc proc, int priority) {
         return 0;
     if (!proc)
         return failWith(ErrorCode::IllegalParam, Handle{0});
-    Handle dsp = 0;
-    {
-        std::lock_guard lock(m_impl->mutex);
-        if (!m_impl->channels.count(channel))
-            return failWith(ErrorCode::Handle, Handle{0});
-        dsp = m_impl->newHandleLocked();
-        m_impl->owners[dsp] = channel;
-    }
+    const Handle dsp = m_impl->newOwnedHandle(channel);
+    if (!dsp)
+        return 0;
     std::lock_guard lock(ch->mutex());
     ch->addStage(std::make_unique<DspStage>(dsp, priority, std::move(proc)));
     return ok(dsp);

@@ -66,6 +66,15 @@ void Engine::Impl::autoFree(const std::shared_ptr<Channel>& channel) {
     // happens in the device callback.
 }
 
+Handle Engine::Impl::newOwnedHandle(Handle channel) {
+    std::lock_guard lock(mutex);
+    if (!channels.count(channel))
+        return failWith(ErrorCode::Handle, Handle{0});
+    const Handle item = newHandleLocked();
+    owners[item] = channel;
+    return item;
+}
+
 bool Engine::Impl::removeOwned(Handle channel, Handle item,
                                const std::function<bool(Channel&, Handle)>& remove) {
     std::lock_guard lock(mutex);

@@ -4,9 +4,9 @@
 // which is held only to look up or change the table, never while audio is processed.
 
 #include "engine/Channel.h"
-#include "engine/encoder/ChannelEncoder.h"
 #include "engine/Engine.h"
 #include "engine/OutputDevice.h"
+#include "engine/encoder/ChannelEncoder.h"
 
 #include <SDL.h>
 
@@ -48,7 +48,11 @@ struct Engine::Impl {
     std::vector<std::shared_ptr<ChannelEncoder>> closeEncodersLocked(Handle channel);
     // Starts an encoder with `start` and attaches it to `channel`; 0 with `message` on failure.
     Handle attachEncoder(Handle channel, std::uint32_t encodeFlags,
-                         const std::function<bool(ChannelEncoder&, const PcmFormat&)>& start, std::string& message);
+                         const std::function<bool(ChannelEncoder&, const PcmFormat&)>& start,
+                         std::string& message);
+    // Issues a handle for an effect, sync or DSP owned by `channel`; 0 with ErrorCode::Handle
+    // when the channel was freed meanwhile.
+    Handle newOwnedHandle(Handle channel);
     // Removes `item` (an effect, sync or DSP of `channel`) from the table and the channel.
     bool removeOwned(Handle channel, Handle item, const std::function<bool(Channel&, Handle)>& remove);
 };

@@ -14,13 +14,13 @@
 namespace sonavel::core {
 
 struct ConversionRequest {
-    std::string sourcePath;    // the song to convert
-    double semitones = 0.0;    // the target's offset
-    std::string resultPath;    // where the finished MP3 goes (replaced if present)
-    std::string encoderFolder; // the encoder's working folder; a `lame` here wins over PATH
+    std::string sourcePath;                   // the song to convert
+    double semitones = 0.0;                   // the target's offset
+    std::string resultPath;                   // where the finished MP3 goes (replaced if present)
+    std::string encoderFolder;                // the encoder's working folder; a `lame` here wins over PATH
     std::string encoderOutput = "output.mp3"; // the encoder's output name inside encoderFolder
-    std::string targetTag;     // written into the result's ID3v1 comment, e.g. "432"
-    std::string programFolder; // searched for `lame` before PATH; empty = encoderFolder
+    std::string targetTag;                    // written into the result's ID3v1 comment, e.g. "432"
+    std::string programFolder;                // searched for `lame` before PATH; empty = encoderFolder
 };
 
 struct ConversionProgress {
