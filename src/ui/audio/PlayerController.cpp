@@ -7,6 +7,7 @@
 #include "core/tuning/PitchShift.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/MenuController.h"
+#include "ui/app/QtText.h"
 #include "ui/app/ShellController.h"
 #include "ui/audio/PositionController.h"
 #include "ui/audio/WidgetOps.h"
@@ -20,10 +21,6 @@ namespace sonavel::ui {
 namespace {
 using namespace widgetops;
 constexpr double kReference432 = 432.0;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 } // namespace
 
 PlayerController::PlayerController(MainWindow& window, ShellContext& context)

@@ -3,6 +3,7 @@
 #include "core/audio/SongKind.h"
 #include "core/audio/TimeFormat.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/QtText.h"
 #include "ui/audio/PlayerController.h"
 #include "ui/audio/WidgetOps.h"
 
@@ -17,9 +18,6 @@ namespace {
 using namespace widgetops;
 constexpr double kTicksPerBarStep = 120.0; // a MIDI song's bar counts ticks / 120
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 } // namespace
 
 PositionController::PositionController(MainWindow& window, ShellContext& context)
