@@ -102,7 +102,7 @@ enum class FxType { PitchShift = 0x10015 };
 
 // Parameters of the pitch-shift effect: the five-field record every caller fills the same way.
 // The shift is pitchFactor (when > 0) times 2^(semitones / 12). fftSize and oversampling are
-// kept and reported back but the shifter (SoundTouch, time-domain) chooses its own windows;
+// kept and reported back but the shifter (time-domain grains) chooses its own windows;
 // every channel is shifted whatever `channels` says (callers pass -1 = all).
 // Valid: |semitones| <= 60, 0 <= pitchFactor <= 8; otherwise IllegalParam and no change.
 struct PitchShiftParams {

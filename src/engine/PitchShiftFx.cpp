@@ -1,7 +1,5 @@
 #include "engine/PitchShiftFx.h"
 
-#include <soundtouch/SoundTouch.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +41,8 @@ void PitchShiftFx::startCrossfade() {
         m_current.start = m_framesOut; // a dry lane passing blocks straight through holds nothing
     m_fading = std::make_unique<Lane>(std::move(m_current));
     m_current = Lane{makeShifter(ratio()), {}, m_framesOut, ratio()};
+    if (m_current.shifter)
+        m_current.shifter->prime(m_history.data(), m_history.size() / m_chans);
     const std::size_t pendingInput = static_cast<std::size_t>(m_framesIn - m_framesOut);
     if (m_tail.size() >= pendingInput * m_chans)
         feed(m_current, m_tail.data() + (m_tail.size() - pendingInput * m_chans), pendingInput);
@@ -56,24 +56,18 @@ double PitchShiftFx::ratio() const {
     return factor * std::pow(2.0, static_cast<double>(m_params.semitones) / 12.0);
 }
 
-std::unique_ptr<soundtouch::SoundTouch> PitchShiftFx::makeShifter(double r) const {
+std::unique_ptr<shift::Shifter> PitchShiftFx::makeShifter(double r) const {
     if (std::fabs(r - 1.0) < 1e-9)
         return nullptr; // neutral: the dry signal, untouched
-    auto shifter = std::make_unique<soundtouch::SoundTouch>();
-    shifter->setSampleRate(m_freq);
-    shifter->setChannels(m_chans);
-    // Settings chosen by measurement: log-spectral distance to an ideally shifted synthetic
-    // chord, note sequence and bass-and-hi-hat loop at -0.32 semitones. Windows of 60/25/12 ms
-    // with a 128-tap anti-alias filter scored best on all three (shorter windows were clearly
-    // worse, the automatic ones too) and keep the bursts short enough for live changes; quick
-    // seek cost quality for little gain.
-    shifter->setSetting(SETTING_SEQUENCE_MS, 60);
-    shifter->setSetting(SETTING_SEEKWINDOW_MS, 25);
-    shifter->setSetting(SETTING_OVERLAP_MS, 12);
-    shifter->setSetting(SETTING_USE_QUICKSEEK, 0);
-    shifter->setSetting(SETTING_AA_FILTER_LENGTH, 128);
-    shifter->setPitch(r);
-    return shifter;
+    return shift::makeShifter(r, m_freq, m_chans);
+}
+
+std::int64_t PitchShiftFx::holdFrames() const {
+    std::int64_t burst = 0;
+    for (const Lane* lane : {static_cast<const Lane*>(&m_current), static_cast<const Lane*>(m_fading.get())})
+        if (lane && lane->shifter)
+            burst = std::max(burst, static_cast<std::int64_t>(lane->shifter->maxBurstFrames()));
+    return std::max(kHoldFrames, burst + 256);
 }
 
 void PitchShiftFx::reset() {
@@ -83,6 +77,15 @@ void PitchShiftFx::reset() {
     m_framesIn = 0;
     m_framesOut = 0;
     m_tail.clear();
+    m_history.clear();
+}
+
+void PitchShiftFx::keepHistory(const float* frames, std::size_t count) {
+    const std::size_t limit = kHistoryFrames * m_chans;
+    const std::size_t n = std::min(count * m_chans, limit);
+    const std::size_t excess = m_history.size() + n > limit ? m_history.size() + n - limit : 0;
+    m_history.erase(m_history.begin(), m_history.begin() + static_cast<long>(excess));
+    m_history.insert(m_history.end(), frames + (count * m_chans - n), frames + count * m_chans);
 }
 
 bool PitchShiftFx::idle() const {
@@ -110,13 +113,13 @@ void PitchShiftFx::feed(Lane& lane, const float* in, std::size_t frames) {
         return;
     }
     if (frames > 0)
-        lane.shifter->putSamples(in, static_cast<unsigned>(frames));
+        lane.shifter->put(in, frames);
     for (;;) {
-        const unsigned ready = lane.shifter->numSamples();
+        const std::size_t ready = lane.shifter->available();
         if (ready == 0)
             break;
-        m_recv.resize(static_cast<std::size_t>(ready) * m_chans);
-        const unsigned got = lane.shifter->receiveSamples(m_recv.data(), ready);
+        m_recv.resize(ready * m_chans);
+        const std::size_t got = lane.shifter->receive(m_recv.data(), ready);
         if (got == 0)
             break;
         lane.out.insert(lane.out.end(), m_recv.begin(), m_recv.begin() + static_cast<long>(got * m_chans));
@@ -140,6 +143,7 @@ void PitchShiftFx::process(std::vector<float>& block, std::uint32_t chans, bool 
     if (!m_current.shifter && !m_fading && m_current.out.empty()) {
         m_framesOut += static_cast<std::int64_t>(frames); // dry: the block stays as it is
         m_tail.clear();
+        keepHistory(block.data(), frames);
         return;
     }
     m_tail.insert(m_tail.end(), block.begin(), block.end());
@@ -164,7 +168,7 @@ void PitchShiftFx::emit(std::vector<float>& block, bool final) {
         std::int64_t ready = laneEnd(m_current);
         if (m_fading)
             ready = std::min(ready, std::max(laneEnd(*m_fading), fadeEnd));
-        limit = std::min(limit, ready - kHoldFrames);
+        limit = std::min(limit, ready - holdFrames());
     }
     for (std::int64_t i = m_framesOut; i < limit; ++i) {
         const bool fading = m_fading && i < fadeEnd;
@@ -195,8 +199,11 @@ void PitchShiftFx::emit(std::vector<float>& block, bool final) {
     };
     dropBefore(m_current);
     const std::size_t keep = static_cast<std::size_t>(m_framesIn - m_framesOut) * m_chans;
-    if (m_tail.size() > keep)
-        m_tail.erase(m_tail.begin(), m_tail.begin() + static_cast<long>(m_tail.size() - keep));
+    if (m_tail.size() > keep) {
+        const std::size_t handedOn = m_tail.size() - keep;
+        keepHistory(m_tail.data(), handedOn / m_chans);
+        m_tail.erase(m_tail.begin(), m_tail.begin() + static_cast<long>(handedOn));
+    }
     if (m_fading) {
         dropBefore(*m_fading);
         if (m_framesOut >= fadeEnd) {

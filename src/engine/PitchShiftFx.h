@@ -1,5 +1,5 @@
 #pragma once
-// The pitch-shift effect: shifts pitch without changing tempo (SoundTouch), keeping the
+// The pitch-shift effect: shifts pitch without changing tempo, keeping the
 // stream's length and timing: output frame n corresponds to input frame n, and the total
 // frame count equals the input's (the tail is flushed with silence, surplus held back).
 // Neutral settings pass samples through untouched until the shifter is first engaged. A
@@ -11,12 +11,9 @@
 
 #include "engine/ChannelStage.h"
 #include "engine/Engine.h"
+#include "engine/shift/Shifter.h"
 
 #include <memory>
-
-namespace soundtouch {
-class SoundTouch;
-}
 
 namespace sonavel::engine {
 
@@ -40,24 +37,27 @@ public:
     bool idle() const override;
 
     static constexpr std::int64_t kCrossfadeFrames = 2048; // ~46 ms at 44.1 kHz
-    static constexpr std::int64_t kHoldFrames = 3072;      // more than one shifter burst
+    static constexpr std::size_t kHistoryFrames = 8192; // input before a new shifter's start
+    static constexpr std::int64_t kHoldFrames = 3072;      // at least, and more than one shifter burst
 
 private:
     // One shifter (or, without one, the dry signal) and its output not yet handed on;
     // out[0] is output frame `start` of the stream.
     struct Lane {
-        std::unique_ptr<soundtouch::SoundTouch> shifter;
+        std::unique_ptr<shift::Shifter> shifter;
         std::vector<float> out;
         std::int64_t start = 0;
         double ratio = 1.0;
     };
 
-    std::unique_ptr<soundtouch::SoundTouch> makeShifter(double ratio) const;
+    std::unique_ptr<shift::Shifter> makeShifter(double ratio) const;
+    std::int64_t holdFrames() const;
     void startCrossfade();
     void feed(Lane& lane, const float* in, std::size_t frames);
     void flushTo(Lane& lane, std::int64_t frame);
     std::int64_t laneEnd(const Lane& lane) const;
     void emit(std::vector<float>& block, bool final);
+    void keepHistory(const float* frames, std::size_t count);
 
     PitchShiftParams m_params;
     std::uint32_t m_freq;
@@ -68,7 +68,8 @@ private:
     std::int64_t m_fadeStart = 0;   // first frame of the crossfade
     std::int64_t m_framesIn = 0;
     std::int64_t m_framesOut = 0;
-    std::vector<float> m_tail; // input frames m_framesOut .. m_framesIn (while shifting)
+    std::vector<float> m_tail;    // input frames m_framesOut .. m_framesIn (while shifting)
+    std::vector<float> m_history; // up to kHistoryFrames input frames before m_framesOut
     std::vector<float> m_recv;
 };
 

@@ -1,0 +1,315 @@
+#include "engine/shift/GrainShifter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sonavel::engine::shift {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::size_t kPhases = 512;
+constexpr double kPassBand = 0.455;             // of the sample rate, before scaling for ratio > 1
+constexpr std::int64_t kCompactFrames = 32768; // buffers drop what is used in steps this large
+constexpr std::int64_t kAttackBlock = 64;      // frames per high-band energy reading
+constexpr std::int64_t kAttackHistory = 16;    // readings an attack is compared with
+
+std::size_t framesOf(double ms, std::uint32_t rate) {
+    return static_cast<std::size_t>(std::lround(ms * static_cast<double>(rate) / 1000.0));
+}
+
+std::size_t tapsFor(double ratio) {
+    // Reading faster than the input rate needs a lower cut-off and so a longer kernel.
+    return 2 * static_cast<std::size_t>(std::ceil(16.0 * std::max(1.0, ratio)));
+}
+
+} // namespace
+
+GrainShifter::GrainShifter(double ratio, std::uint32_t sampleRate, std::uint32_t channels, GrainSettings settings)
+    : m_ratio(ratio), m_chans(std::max<std::uint32_t>(1, channels)),
+      m_grain(std::max<std::size_t>(8, framesOf(settings.grainMs, sampleRate))),
+      m_overlap(std::clamp<std::size_t>(framesOf(settings.overlapMs, sampleRate), 1, m_grain / 2)),
+      m_hop(m_grain - m_overlap), m_search(static_cast<std::int64_t>(framesOf(settings.searchMs, sampleRate))),
+      m_attackReach(static_cast<std::int64_t>(framesOf(std::max(0.0, settings.attackReachMs), sampleRate))),
+      m_settings(settings),
+      m_kernel(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio)), m_rise(m_overlap),
+      m_in(m_chans), m_out(m_chans), m_taps(m_kernel.taps()) {
+    for (std::size_t j = 0; j < m_overlap; ++j) {
+        const double s = std::sin(0.5 * kPi * (static_cast<double>(j) + 0.5) / static_cast<double>(m_overlap));
+        m_rise[j] = static_cast<float>(s * s);
+    }
+    // Silence before the start, so that early grains and the kernel can read behind frame 0.
+    const auto pad = static_cast<std::int64_t>(m_grain + m_kernel.taps()) + m_search + 8 +
+                     static_cast<std::int64_t>(std::ceil(static_cast<double>(m_grain) * std::fabs(1.0 - ratio)));
+    m_inBase = -pad;
+    for (auto& channel : m_in)
+        channel.assign(static_cast<std::size_t>(pad), 0.0f);
+    m_mix.assign(static_cast<std::size_t>(pad), 0.0f);
+}
+
+void GrainShifter::prime(const float* interleaved, std::size_t frames) {
+    // The audio before frame 0 takes the place of the silence there.
+    const std::size_t pad = m_mix.size();
+    const std::size_t n = std::min(frames, pad);
+    const float* from = interleaved + (frames - n) * m_chans;
+    const float scale = 1.0f / static_cast<float>(m_chans);
+    for (std::size_t i = 0; i < n; ++i) {
+        float sum = 0.0f;
+        for (std::uint32_t c = 0; c < m_chans; ++c) {
+            m_in[c][pad - n + i] = from[i * m_chans + c];
+            sum += from[i * m_chans + c];
+        }
+        m_mix[pad - n + i] = sum * scale;
+    }
+}
+
+void GrainShifter::put(const float* interleaved, std::size_t frames) {
+    for (std::uint32_t c = 0; c < m_chans; ++c) {
+        auto& channel = m_in[c];
+        const std::size_t at = channel.size();
+        channel.resize(at + frames);
+        for (std::size_t i = 0; i < frames; ++i)
+            channel[at + i] = interleaved[i * m_chans + c];
+    }
+    const std::size_t at = m_mix.size();
+    m_mix.resize(at + frames);
+    const float scale = 1.0f / static_cast<float>(m_chans);
+    for (std::size_t i = 0; i < frames; ++i) {
+        float sum = 0.0f;
+        for (std::uint32_t c = 0; c < m_chans; ++c)
+            sum += interleaved[i * m_chans + c];
+        m_mix[at + i] = sum * scale;
+    }
+    m_inEnd += static_cast<std::int64_t>(frames);
+    measureAttacks();
+    while (canRender())
+        renderGrain();
+}
+
+std::size_t GrainShifter::available() const {
+    return static_cast<std::size_t>(m_outReady - m_outBase);
+}
+
+std::size_t GrainShifter::receive(float* interleaved, std::size_t maxFrames) {
+    const std::size_t n = std::min(maxFrames, available());
+    for (std::uint32_t c = 0; c < m_chans; ++c) {
+        const auto& channel = m_out[c];
+        for (std::size_t i = 0; i < n; ++i)
+            interleaved[i * m_chans + c] = channel[i];
+    }
+    for (auto& channel : m_out)
+        channel.erase(channel.begin(), channel.begin() + static_cast<long>(n));
+    m_outBase += static_cast<std::int64_t>(n);
+    return n;
+}
+
+namespace {
+double nominalStart(std::int64_t outputStart, std::size_t grain, double ratio) {
+    // The grain's middle keeps its time.
+    return static_cast<double>(outputStart) + 0.5 * static_cast<double>(grain) * (1.0 - ratio);
+}
+} // namespace
+
+bool GrainShifter::canRender() const {
+    const auto outStart = m_grainsDone * static_cast<std::int64_t>(m_hop);
+    const double lastRead = nominalStart(outStart, m_grain, m_ratio) + static_cast<double>(m_search) +
+                            m_ratio * static_cast<double>(m_grain) + static_cast<double>(m_kernel.taps()) + 4.0;
+    return static_cast<double>(m_inEnd) >= lastRead;
+}
+
+void GrainShifter::measureAttacks() {
+    // Energy of the mix's first difference (a gentle high-pass) per block.
+    for (;;) {
+        const std::int64_t first = m_attackDone * kAttackBlock;
+        if (first + kAttackBlock > m_inEnd)
+            break;
+        const float* x = &m_mix[static_cast<std::size_t>(first - m_inBase)];
+        float energy = 0.0f;
+        for (std::int64_t i = 0; i < kAttackBlock; ++i) {
+            const float d = x[i] - x[i - 1];
+            energy += d * d;
+        }
+        m_attackEnergy.push_back(energy);
+        ++m_attackDone;
+    }
+}
+
+std::int64_t GrainShifter::firstAttack(std::int64_t from, std::int64_t to) const {
+    // The first block in [from, to) whose energy jumps well above the blocks before it.
+    const std::int64_t firstBlock = std::max(m_attackBase + kAttackHistory, from / kAttackBlock);
+    const std::int64_t lastBlock = std::min(m_attackDone, to / kAttackBlock);
+    const float floor = 1e-7f * static_cast<float>(kAttackBlock);
+    for (std::int64_t b = firstBlock; b < lastBlock; ++b) {
+        const float* e = &m_attackEnergy[static_cast<std::size_t>(b - m_attackBase)];
+        float recent = 0.0f;
+        for (std::int64_t i = 1; i <= kAttackHistory; ++i)
+            recent += e[-i];
+        recent /= static_cast<float>(kAttackHistory);
+        if (e[0] > floor && e[0] > static_cast<float>(m_settings.attackRise) * recent)
+            return b * kAttackBlock;
+    }
+    return -1;
+}
+
+double GrainShifter::placeGrain(std::int64_t outStart, double continuation) {
+    const double nominal = nominalStart(outStart, m_grain, m_ratio);
+    double lo = nominal - static_cast<double>(m_search);
+    double hi = nominal + static_cast<double>(m_search);
+    if (m_settings.attackReachMs >= 0.0) {
+        // An attack anywhere in the grain is laid at its own time; the search only refines
+        // the phase around that.
+        const auto attack = firstAttack(static_cast<std::int64_t>(nominal),
+                                        static_cast<std::int64_t>(nominal + m_ratio * static_cast<double>(m_grain)));
+        if (attack >= 0) {
+            const double exact = static_cast<double>(attack) - m_ratio * static_cast<double>(attack - outStart);
+            const auto reach = static_cast<double>(m_attackReach);
+            lo = std::max(lo, exact - reach);
+            hi = std::min(hi, exact + reach);
+            if (lo > hi)
+                lo = hi = std::clamp(exact, nominal - static_cast<double>(m_search), nominal + static_cast<double>(m_search));
+        }
+    }
+    return chooseStart(continuation, nominal, lo, hi);
+}
+
+namespace {
+
+// How well `cand` continues `ref`: their correlation over the candidate's energy.
+double matchScore(const float* ref, const float* cand, std::int64_t length) {
+    float dot = 0.0f;
+    float energy = 0.0f;
+    for (std::int64_t i = 0; i < length; ++i) {
+        dot += ref[i] * cand[i];
+        energy += cand[i] * cand[i];
+    }
+    return static_cast<double>(dot) / std::sqrt(static_cast<double>(energy) + 1e-9 * static_cast<double>(length));
+}
+
+// x low-passed and taken every kCoarseStep frames, starting at x[0].
+constexpr std::int64_t kCoarseStep = 4;
+void decimate(const float* x, std::int64_t count, std::vector<float>& out) {
+    out.resize(static_cast<std::size_t>(count));
+    for (std::int64_t m = 0; m < count; ++m) {
+        const float* p = x + m * kCoarseStep;
+        out[static_cast<std::size_t>(m)] =
+            (p[-3] + p[3] + 2.0f * (p[-2] + p[2]) + 3.0f * (p[-1] + p[1]) + 4.0f * p[0]) * (1.0f / 16.0f);
+    }
+}
+
+} // namespace
+
+double GrainShifter::chooseStart(double continuation, double nominal, double lo, double hi) {
+    const auto anchor = static_cast<std::int64_t>(std::floor(continuation));
+    const auto dLo = static_cast<std::int64_t>(std::ceil(lo - continuation));
+    const auto dHi = static_cast<std::int64_t>(std::floor(hi - continuation));
+    if (dHi <= dLo)
+        return std::clamp(continuation + static_cast<double>(dLo), lo, hi); // no room to search
+    const auto length = static_cast<std::int64_t>(std::ceil(m_ratio * static_cast<double>(m_overlap)));
+    const float* ref = &m_mix[static_cast<std::size_t>(anchor - m_inBase)];
+
+    double refEnergy = 0.0;
+    for (std::int64_t i = 0; i < length; ++i)
+        refEnergy += static_cast<double>(ref[i]) * ref[i];
+    if (refEnergy < 1e-9 * static_cast<double>(length))
+        return nominal; // nothing to continue: keep time
+
+    // A wide range is searched first on a coarse copy of the signal, then finely around
+    // the best coarse match.
+    std::int64_t fineLo = dLo;
+    std::int64_t fineHi = dHi;
+    if (dHi - dLo > 4 * kCoarseStep) {
+        const std::int64_t coarseLength = length / kCoarseStep;
+        const std::int64_t lags = (dHi - dLo) / kCoarseStep + 1;
+        decimate(ref, coarseLength, m_coarseRef);
+        decimate(ref + dLo, lags + coarseLength, m_coarseCand);
+        std::int64_t best = 0;
+        double bestScore = -1e300;
+        for (std::int64_t q = 0; q < lags; ++q) {
+            const double score = matchScore(m_coarseRef.data(), m_coarseCand.data() + q, coarseLength);
+            if (score > bestScore) {
+                bestScore = score;
+                best = q;
+            }
+        }
+        fineLo = std::max(dLo, dLo + best * kCoarseStep - kCoarseStep);
+        fineHi = std::min(dHi, dLo + best * kCoarseStep + kCoarseStep);
+    }
+    m_fineScores.resize(static_cast<std::size_t>(fineHi - fineLo + 1));
+    std::size_t best = 0;
+    for (std::int64_t d = fineLo; d <= fineHi; ++d) {
+        const auto at = static_cast<std::size_t>(d - fineLo);
+        m_fineScores[at] = matchScore(ref, ref + d, length);
+        if (m_fineScores[at] > m_fineScores[best])
+            best = at;
+    }
+    double offset = static_cast<double>(fineLo) + static_cast<double>(best);
+    if (best > 0 && best + 1 < m_fineScores.size()) {
+        const double a = m_fineScores[best - 1], b = m_fineScores[best], c = m_fineScores[best + 1];
+        const double curve = a - 2.0 * b + c;
+        if (curve < 0.0)
+            offset += std::clamp(0.5 * (a - c) / curve, -0.5, 0.5);
+    }
+    return std::clamp(continuation + offset, lo, hi);
+}
+
+void GrainShifter::renderGrain() {
+    const auto outStart = m_grainsDone * static_cast<std::int64_t>(m_hop);
+    const double nominal = nominalStart(outStart, m_grain, m_ratio);
+    const bool first = m_grainsDone == 0;
+    const double start = first ? nominal : placeGrain(outStart, m_lastStart + m_ratio * static_cast<double>(m_hop));
+
+    const auto outEnd = static_cast<std::size_t>(outStart + static_cast<std::int64_t>(m_grain) - m_outBase);
+    for (auto& channel : m_out)
+        if (channel.size() < outEnd)
+            channel.resize(outEnd, 0.0f);
+
+    const std::size_t taps = m_kernel.taps();
+    const auto lead = static_cast<std::int64_t>(taps / 2) - 1;
+    const auto outOffset = static_cast<std::size_t>(outStart - m_outBase);
+    for (std::size_t j = 0; j < m_grain; ++j) {
+        const double pos = start + m_ratio * static_cast<double>(j);
+        const double whole = std::floor(pos);
+        m_kernel.kernelAt(pos - whole, m_taps.data());
+        const auto from = static_cast<std::size_t>(static_cast<std::int64_t>(whole) - lead - m_inBase);
+        float weight = 1.0f;
+        if (j < m_overlap && !first)
+            weight = m_rise[j];
+        else if (j >= m_hop)
+            weight = 1.0f - m_rise[j - m_hop];
+        for (std::uint32_t c = 0; c < m_chans; ++c) {
+            const float* x = &m_in[c][from];
+            float acc = 0.0f;
+            for (std::size_t t = 0; t < taps; ++t)
+                acc += m_taps[t] * x[t];
+            m_out[c][outOffset + j] += weight * acc;
+        }
+    }
+    m_lastStart = start;
+    ++m_grainsDone;
+    m_outReady = outStart + static_cast<std::int64_t>(m_hop);
+    dropConsumedInput();
+}
+
+void GrainShifter::dropConsumedInput() {
+    // The next grain reads no earlier than its search range or the previous grain's
+    // continuation, less the kernel's reach.
+    const auto outStart = m_grainsDone * static_cast<std::int64_t>(m_hop);
+    const double earliest = std::min(nominalStart(outStart, m_grain, m_ratio) - static_cast<double>(m_search),
+                                     m_lastStart + m_ratio * static_cast<double>(m_hop));
+    const auto keepFrom = static_cast<std::int64_t>(std::floor(earliest)) - static_cast<std::int64_t>(m_kernel.taps()) - 4;
+    const std::int64_t drop = keepFrom - m_inBase;
+    if (drop < kCompactFrames)
+        return;
+    for (auto& channel : m_in)
+        channel.erase(channel.begin(), channel.begin() + drop);
+    m_mix.erase(m_mix.begin(), m_mix.begin() + drop);
+    m_inBase += drop;
+    const std::int64_t dropBlocks = std::min<std::int64_t>(
+        m_inBase / kAttackBlock - kAttackHistory - m_attackBase, static_cast<std::int64_t>(m_attackEnergy.size()));
+    if (dropBlocks > 0) {
+        m_attackEnergy.erase(m_attackEnergy.begin(), m_attackEnergy.begin() + dropBlocks);
+        m_attackBase += dropBlocks;
+    }
+}
+
+} // namespace sonavel::engine::shift

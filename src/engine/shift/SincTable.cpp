@@ -1,0 +1,62 @@
+#include "engine/shift/SincTable.h"
+
+#include <cmath>
+
+namespace sonavel::engine::shift {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kKaiserBeta = 8.6; // about 90 dB of side-lobe rejection
+
+double besselI0(double x) {
+    double sum = 1.0;
+    double term = 1.0;
+    for (int k = 1; k < 50; ++k) {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+        if (term < sum * 1e-12)
+            break;
+    }
+    return sum;
+}
+
+} // namespace
+
+SincTable::SincTable(std::size_t taps, std::size_t phases, double cutoff)
+    : m_taps(taps), m_phases(phases), m_rows((phases + 1) * taps) {
+    const double half = static_cast<double>(taps) / 2.0;
+    const double norm = besselI0(kKaiserBeta);
+    for (std::size_t p = 0; p <= phases; ++p) {
+        const double frac = static_cast<double>(p) / static_cast<double>(phases);
+        float* row = &m_rows[p * taps];
+        double sum = 0.0;
+        std::vector<double> values(taps);
+        for (std::size_t t = 0; t < taps; ++t) {
+            // Distance from the tap's sample to the position read.
+            const double x = static_cast<double>(t) - (half - 1.0) - frac;
+            const double u = x / half;
+            const double window = std::fabs(u) >= 1.0 ? 0.0 : besselI0(kKaiserBeta * std::sqrt(1.0 - u * u)) / norm;
+            const double arg = 2.0 * cutoff * x;
+            const double sinc = std::fabs(arg) < 1e-12 ? 1.0 : std::sin(kPi * arg) / (kPi * arg);
+            values[t] = 2.0 * cutoff * sinc * window;
+            sum += values[t];
+        }
+        for (std::size_t t = 0; t < taps; ++t)
+            row[t] = static_cast<float>(values[t] / sum);
+    }
+}
+
+void SincTable::kernelAt(double frac, float* out) const {
+    const double scaled = frac * static_cast<double>(m_phases);
+    auto p = static_cast<std::size_t>(scaled);
+    if (p >= m_phases)
+        p = m_phases - 1;
+    const auto w = static_cast<float>(scaled - static_cast<double>(p));
+    const float* a = &m_rows[p * m_taps];
+    const float* b = a + m_taps;
+    for (std::size_t t = 0; t < m_taps; ++t)
+        out[t] = a[t] + w * (b[t] - a[t]);
+}
+
+} // namespace sonavel::engine::shift

@@ -1,0 +1,27 @@
+#pragma once
+// A windowed-sinc interpolation kernel tabulated at evenly spaced fractional phases, for
+// reading a signal at arbitrary positions. Row p holds the taps for a fractional position of
+// p / phases; rows are normalised to unit gain at DC so a constant stays exactly constant.
+
+#include <cstddef>
+#include <vector>
+
+namespace sonavel::engine::shift {
+
+class SincTable {
+public:
+    // cutoff: the pass band's edge as a fraction of the sample rate (below 0.5).
+    SincTable(std::size_t taps, std::size_t phases, double cutoff);
+
+    std::size_t taps() const { return m_taps; }
+    // Taps for x[i - taps/2 + 1 + t], t = 0..taps-1, where the position read is i + frac.
+    // Linear between neighbouring rows; `out` must hold taps() values.
+    void kernelAt(double frac, float* out) const;
+
+private:
+    std::size_t m_taps;
+    std::size_t m_phases;
+    std::vector<float> m_rows; // (phases + 1) rows of taps
+};
+
+} // namespace sonavel::engine::shift

@@ -1,0 +1,27 @@
+#pragma once
+// The shifter for large shifts: SoundTouch's time stretch and rate change, with its start
+// latency removed so that output frame n corresponds to input frame n.
+
+#include "engine/shift/Shifter.h"
+
+namespace soundtouch {
+class SoundTouch;
+}
+
+namespace sonavel::engine::shift {
+
+class SoundTouchShifter : public Shifter {
+public:
+    SoundTouchShifter(double ratio, std::uint32_t sampleRate, std::uint32_t channels);
+    ~SoundTouchShifter() override;
+
+    void put(const float* interleaved, std::size_t frames) override;
+    std::size_t available() const override;
+    std::size_t receive(float* interleaved, std::size_t maxFrames) override;
+    std::size_t maxBurstFrames() const override { return 3072; }
+
+private:
+    std::unique_ptr<soundtouch::SoundTouch> m_processor;
+};
+
+} // namespace sonavel::engine::shift
