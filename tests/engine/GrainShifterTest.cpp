@@ -72,16 +72,15 @@ double cents(double hz, double reference) {
 } // namespace
 
 TEST(SincTable, ReadsASineBetweenItsSamples) {
-    const SincTable table(32, 512, 0.455);
-    std::vector<float> taps(table.taps());
+    const SincTable table(32, 2048, 0.455);
     double worst = 0.0;
     for (const double hz : {100.0, 1000.0, 8000.0, 15000.0}) {
         for (double pos = 100.0; pos < 101.0; pos += 0.0371) {
             const double whole = std::floor(pos);
-            table.kernelAt(pos - whole, taps.data());
+            const float* taps = table.row(pos - whole);
             double sum = 0.0;
-            for (std::size_t t = 0; t < taps.size(); ++t) {
-                const double n = whole - static_cast<double>(taps.size() / 2) + 1.0 + static_cast<double>(t);
+            for (std::size_t t = 0; t < table.taps(); ++t) {
+                const double n = whole - static_cast<double>(table.taps() / 2) + 1.0 + static_cast<double>(t);
                 sum += taps[t] * std::sin(2.0 * kPi * hz * n / kRate);
             }
             worst = std::max(worst, std::fabs(sum - std::sin(2.0 * kPi * hz * pos / kRate)));

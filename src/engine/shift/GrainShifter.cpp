@@ -8,7 +8,7 @@ namespace sonavel::engine::shift {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::size_t kPhases = 512;
+constexpr std::size_t kPhases = 2048; // nearest of these: position error below 1/4000 frame
 constexpr double kPassBand = 0.455;             // of the sample rate, before scaling for ratio > 1
 constexpr std::int64_t kCompactFrames = 32768; // buffers drop what is used in steps this large
 constexpr std::int64_t kAttackBlock = 64;      // frames per high-band energy reading
@@ -18,9 +18,11 @@ std::size_t framesOf(double ms, std::uint32_t rate) {
     return static_cast<std::size_t>(std::lround(ms * static_cast<double>(rate) / 1000.0));
 }
 
+constexpr std::size_t kCommonTaps = 32;
+
 std::size_t tapsFor(double ratio) {
     // Reading faster than the input rate needs a lower cut-off and so a longer kernel.
-    return 2 * static_cast<std::size_t>(std::ceil(16.0 * std::max(1.0, ratio)));
+    return 2 * static_cast<std::size_t>(std::ceil(kCommonTaps / 2 * std::max(1.0, ratio)));
 }
 
 } // namespace
@@ -33,7 +35,7 @@ GrainShifter::GrainShifter(double ratio, std::uint32_t sampleRate, std::uint32_t
       m_attackReach(static_cast<std::int64_t>(framesOf(std::max(0.0, settings.attackReachMs), sampleRate))),
       m_settings(settings),
       m_kernel(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio)), m_rise(m_overlap),
-      m_in(m_chans), m_out(m_chans), m_taps(m_kernel.taps()) {
+      m_in(m_chans), m_out(m_chans), m_inputs(m_chans), m_outputs(m_chans) {
     for (std::size_t j = 0; j < m_overlap; ++j) {
         const double s = std::sin(0.5 * kPi * (static_cast<double>(j) + 0.5) / static_cast<double>(m_overlap));
         m_rise[j] = static_cast<float>(s * s);
@@ -196,6 +198,32 @@ void decimate(const float* x, std::int64_t count, std::vector<float>& out) {
     }
 }
 
+// The lag in [0, lags) at which `cand` best continues `ref` (scores as matchScore, with the
+// candidate's energy kept as a running sum).
+__attribute__((target_clones("arch=x86-64-v3", "default"))) std::int64_t bestLag(const float* ref,
+                                                                                const float* cand,
+                                                                                std::int64_t length,
+                                                                                std::int64_t lags) {
+    double energy = 1e-9 * static_cast<double>(length);
+    for (std::int64_t i = 0; i < length; ++i)
+        energy += static_cast<double>(cand[i]) * cand[i];
+    std::int64_t best = 0;
+    double bestScore = -1e300;
+    for (std::int64_t q = 0; q < lags; ++q) {
+        const float* c = cand + q;
+        float dot = 0.0f;
+        for (std::int64_t i = 0; i < length; ++i)
+            dot += ref[i] * c[i];
+        const double score = static_cast<double>(dot) / std::sqrt(std::max(energy, 1e-12));
+        if (score > bestScore) {
+            bestScore = score;
+            best = q;
+        }
+        energy += static_cast<double>(c[length]) * c[length] - static_cast<double>(c[0]) * c[0];
+    }
+    return best;
+}
+
 } // namespace
 
 double GrainShifter::chooseStart(double continuation, double nominal, double lo, double hi) {
@@ -222,15 +250,7 @@ double GrainShifter::chooseStart(double continuation, double nominal, double lo,
         const std::int64_t lags = (dHi - dLo) / kCoarseStep + 1;
         decimate(ref, coarseLength, m_coarseRef);
         decimate(ref + dLo, lags + coarseLength, m_coarseCand);
-        std::int64_t best = 0;
-        double bestScore = -1e300;
-        for (std::int64_t q = 0; q < lags; ++q) {
-            const double score = matchScore(m_coarseRef.data(), m_coarseCand.data() + q, coarseLength);
-            if (score > bestScore) {
-                bestScore = score;
-                best = q;
-            }
-        }
+        const std::int64_t best = bestLag(m_coarseRef.data(), m_coarseCand.data(), coarseLength, lags);
         fineLo = std::max(dLo, dLo + best * kCoarseStep - kCoarseStep);
         fineHi = std::min(dHi, dLo + best * kCoarseStep + kCoarseStep);
     }
@@ -252,6 +272,70 @@ double GrainShifter::chooseStart(double continuation, double nominal, double lo,
     return std::clamp(continuation + offset, lo, hi);
 }
 
+namespace {
+
+struct GrainRead {
+    const float* const* inputs; // per channel, frame `base` of the channel
+    std::int64_t base;          // the input frame at inputs[c][0], plus the kernel's lead
+    double start;               // input position of the grain's first frame
+    double ratio;
+    const SincTable* kernel;
+};
+
+struct GrainWeights {
+    const float* rise;
+    std::size_t overlap;
+    std::size_t hop;
+    bool first; // the very first grain starts at full weight
+};
+
+// Adds one grain to `outputs` (per channel, at the grain's first frame): the hot loop of the
+// shifter. Channels and taps are constants for the common case, so that one position and
+// kernel row serve every channel and the dot products unroll into a few vector operations.
+template <std::size_t Chans, std::size_t Taps>
+inline void addGrainWith(const GrainRead& read, const GrainWeights& w, std::size_t frames, float* const* outputs,
+                         std::size_t chans, std::size_t taps) {
+    if constexpr (Chans > 0)
+        chans = Chans;
+    if constexpr (Taps > 0)
+        taps = Taps;
+    for (std::size_t j = 0; j < frames; ++j) {
+        const double pos = read.start + read.ratio * static_cast<double>(j);
+        const double whole = std::floor(pos);
+        const float* k = read.kernel->row(pos - whole);
+        const auto from = static_cast<std::int64_t>(whole) - read.base;
+        float weight = 1.0f;
+        if (j < w.overlap && !w.first)
+            weight = w.rise[j];
+        else if (j >= w.hop)
+            weight = 1.0f - w.rise[j - w.hop];
+        for (std::size_t c = 0; c < chans; ++c) {
+            const float* x = read.inputs[c] + from;
+            float acc = 0.0f;
+            for (std::size_t t = 0; t < taps; ++t)
+                acc += k[t] * x[t];
+            outputs[c][j] += weight * acc;
+        }
+    }
+}
+
+// Built for the wider vector units too, where the processor has them.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void addGrain(const GrainRead& read,
+                                                                         const GrainWeights& w,
+                                                                         std::size_t frames,
+                                                                         float* const* outputs,
+                                                                         std::size_t chans) {
+    const std::size_t taps = read.kernel->taps();
+    if (chans == 2 && taps == kCommonTaps)
+        addGrainWith<2, kCommonTaps>(read, w, frames, outputs, chans, taps);
+    else if (chans == 1 && taps == kCommonTaps)
+        addGrainWith<1, kCommonTaps>(read, w, frames, outputs, chans, taps);
+    else
+        addGrainWith<0, 0>(read, w, frames, outputs, chans, taps);
+}
+
+} // namespace
+
 void GrainShifter::renderGrain() {
     const auto outStart = m_grainsDone * static_cast<std::int64_t>(m_hop);
     const double nominal = nominalStart(outStart, m_grain, m_ratio);
@@ -263,27 +347,14 @@ void GrainShifter::renderGrain() {
         if (channel.size() < outEnd)
             channel.resize(outEnd, 0.0f);
 
-    const std::size_t taps = m_kernel.taps();
-    const auto lead = static_cast<std::int64_t>(taps / 2) - 1;
+    const auto lead = static_cast<std::int64_t>(m_kernel.taps() / 2) - 1;
     const auto outOffset = static_cast<std::size_t>(outStart - m_outBase);
-    for (std::size_t j = 0; j < m_grain; ++j) {
-        const double pos = start + m_ratio * static_cast<double>(j);
-        const double whole = std::floor(pos);
-        m_kernel.kernelAt(pos - whole, m_taps.data());
-        const auto from = static_cast<std::size_t>(static_cast<std::int64_t>(whole) - lead - m_inBase);
-        float weight = 1.0f;
-        if (j < m_overlap && !first)
-            weight = m_rise[j];
-        else if (j >= m_hop)
-            weight = 1.0f - m_rise[j - m_hop];
-        for (std::uint32_t c = 0; c < m_chans; ++c) {
-            const float* x = &m_in[c][from];
-            float acc = 0.0f;
-            for (std::size_t t = 0; t < taps; ++t)
-                acc += m_taps[t] * x[t];
-            m_out[c][outOffset + j] += weight * acc;
-        }
+    for (std::uint32_t c = 0; c < m_chans; ++c) {
+        m_inputs[c] = m_in[c].data();
+        m_outputs[c] = &m_out[c][outOffset];
     }
+    const GrainRead read{m_inputs.data(), m_inBase + lead, start, m_ratio, &m_kernel};
+    addGrain(read, GrainWeights{m_rise.data(), m_overlap, m_hop, first}, m_grain, m_outputs.data(), m_chans);
     m_lastStart = start;
     ++m_grainsDone;
     m_outReady = outStart + static_cast<std::int64_t>(m_hop);

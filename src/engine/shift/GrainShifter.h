@@ -73,8 +73,9 @@ private:
 
     std::int64_t m_grainsDone = 0;
     double m_lastStart = 0.0; // input position of the last grain's first frame
-    std::vector<float> m_taps;
-    // Scratch for the search.
+    // Scratch: channel pointers for a grain, and the search's buffers.
+    std::vector<const float*> m_inputs;
+    std::vector<float*> m_outputs;
     std::vector<float> m_coarseRef, m_coarseCand;
     std::vector<double> m_fineScores;
 };

@@ -47,16 +47,4 @@ SincTable::SincTable(std::size_t taps, std::size_t phases, double cutoff)
     }
 }
 
-void SincTable::kernelAt(double frac, float* out) const {
-    const double scaled = frac * static_cast<double>(m_phases);
-    auto p = static_cast<std::size_t>(scaled);
-    if (p >= m_phases)
-        p = m_phases - 1;
-    const auto w = static_cast<float>(scaled - static_cast<double>(p));
-    const float* a = &m_rows[p * m_taps];
-    const float* b = a + m_taps;
-    for (std::size_t t = 0; t < m_taps; ++t)
-        out[t] = a[t] + w * (b[t] - a[t]);
-}
-
 } // namespace sonavel::engine::shift

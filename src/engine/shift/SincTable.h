@@ -14,14 +14,16 @@ public:
     SincTable(std::size_t taps, std::size_t phases, double cutoff);
 
     std::size_t taps() const { return m_taps; }
-    // Taps for x[i - taps/2 + 1 + t], t = 0..taps-1, where the position read is i + frac.
-    // Linear between neighbouring rows; `out` must hold taps() values.
-    void kernelAt(double frac, float* out) const;
+    // Taps for x[i - taps/2 + 1 + t], t = 0..taps-1, where the position read is i + frac
+    // (0 <= frac < 1): the nearest tabulated row.
+    const float* row(double frac) const {
+        return &m_rows[static_cast<std::size_t>(frac * static_cast<double>(m_phases) + 0.5) * m_taps];
+    }
 
 private:
     std::size_t m_taps;
     std::size_t m_phases;
-    std::vector<float> m_rows; // (phases + 1) rows of taps
+    std::vector<float> m_rows; // (phases + 1) rows of taps; the last is frac = 1
 };
 
 } // namespace sonavel::engine::shift
