@@ -171,7 +171,7 @@ double GrainShifter::placeGrain(std::int64_t outStart, double continuation) {
                 lo = hi = std::clamp(exact, nominal - static_cast<double>(m_search), nominal + static_cast<double>(m_search));
         }
     }
-    return chooseStart(continuation, nominal, lo, hi);
+    return chooseStart(continuation, lo, hi);
 }
 
 namespace {
@@ -226,7 +226,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) std::int64_t bestLag
 
 } // namespace
 
-double GrainShifter::chooseStart(double continuation, double nominal, double lo, double hi) {
+double GrainShifter::chooseStart(double continuation, double lo, double hi) {
     const auto anchor = static_cast<std::int64_t>(std::floor(continuation));
     const auto dLo = static_cast<std::int64_t>(std::ceil(lo - continuation));
     const auto dHi = static_cast<std::int64_t>(std::floor(hi - continuation));
@@ -239,7 +239,7 @@ double GrainShifter::chooseStart(double continuation, double nominal, double lo,
     for (std::int64_t i = 0; i < length; ++i)
         refEnergy += static_cast<double>(ref[i]) * ref[i];
     if (refEnergy < 1e-9 * static_cast<double>(length))
-        return nominal; // nothing to continue: keep time
+        return 0.5 * (lo + hi); // nothing to continue: the middle of the range keeps time
 
     // A wide range is searched first on a coarse copy of the signal, then finely around
     // the best coarse match.

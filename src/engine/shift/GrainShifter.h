@@ -38,7 +38,7 @@ public:
 private:
     bool canRender() const;
     void renderGrain();
-    double chooseStart(double continuation, double nominal, double lo, double hi);
+    double chooseStart(double continuation, double lo, double hi);
     double placeGrain(std::int64_t outStart, double continuation);
     void measureAttacks();
     std::int64_t firstAttack(std::int64_t from, std::int64_t to) const;
