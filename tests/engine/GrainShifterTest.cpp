@@ -9,6 +9,7 @@
 #include <vector>
 
 using sonavel::engine::shift::GrainShifter;
+using sonavel::engine::shift::Shifter;
 using sonavel::engine::shift::SincTable;
 
 namespace {
@@ -26,7 +27,7 @@ std::vector<float> stereoSine(double hz, std::size_t frames, float amplitude = 0
 
 // Shifts `in` feeding it in blocks of the given sizes (cycled), then silence until the output
 // is as long as the input.
-std::vector<float> shift(GrainShifter& shifter, const std::vector<float>& in, std::vector<std::size_t> blocks = {4096}) {
+std::vector<float> shift(Shifter& shifter, const std::vector<float>& in, std::vector<std::size_t> blocks = {4096}) {
     const std::size_t frames = in.size() / 2;
     std::vector<float> out;
     std::vector<float> silence(4096 * 2, 0.0f);
@@ -152,4 +153,15 @@ TEST(GrainShifter, MidStreamStartDrawsOnTheAudioBefore) {
     for (std::size_t i = 1; i < 8000; ++i)
         biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
     EXPECT_LT(biggestStep, 1.1f * 2.0f * static_cast<float>(kPi * 880.0 * 0.5 / kRate)); // the sine's own slope
+}
+
+TEST(Shifter, ShiftsBeyondAnOctaveAlsoLandAndKeepLength) {
+    for (const double semitones : {-19.0, 24.0}) {
+        const double ratio = std::pow(2.0, semitones / 12.0);
+        const auto shifter = sonavel::engine::shift::makeShifter(ratio, kRate, 2);
+        const auto in = stereoSine(300.0, 3 * kRate);
+        const auto out = shift(*shifter, in);
+        ASSERT_EQ(out.size(), in.size());
+        EXPECT_NEAR(cents(sineHz(out, kRate, 2 * kRate), 300.0 * ratio), 0.0, 2.0) << semitones << " semitones";
+    }
 }
