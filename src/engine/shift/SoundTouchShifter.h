@@ -1,6 +1,6 @@
 #pragma once
-// The shifter for large shifts: SoundTouch's time stretch and rate change, with its start
-// latency removed so that output frame n corresponds to input frame n.
+// The shifter for shifts beyond an octave: SoundTouch's time stretch and rate change, which
+// hands its output on aligned with its input (to within its own windows).
 
 #include "engine/shift/Shifter.h"
 
