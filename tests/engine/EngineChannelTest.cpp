@@ -1,6 +1,7 @@
 // Channel extras: DSP callbacks, auto-free, recording inputs, user streams.
-#include "AudioFixtures.h"
 #include "engine/Engine.h"
+#include "support/AudioFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,19 @@
 #include <thread>
 
 using namespace sonavel::engine;
-using sonavel::engine::test::AudioFixtures;
+using sonavel::testsupport::generated;
+using sonavel::testsupport::sine;
+using sonavel::testsupport::TempDir;
+using sonavel::testsupport::WavSamples;
+using sonavel::testsupport::writeWav;
 using namespace std::chrono_literals;
 
 TEST(EngineChannel, DspRunsInPriorityOrderAndCanBeRemoved) {
-    AudioFixtures fx;
-    const auto path =
-        fx.writeWav("dc.wav", 44100, 2, 4000, 0x0006, [](std::int64_t, int c) { return c ? 0.5f : 0.25f; });
+    const TempDir dir;
+    const auto path = dir.file("dc.wav");
+    ASSERT_TRUE(writeWav(path,
+                         generated(44100, 2, 4000, [](std::int64_t, int c) { return c ? 0.5f : 0.25f; }),
+                         WavSamples::Float32));
     Engine engine;
     const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
     // Priority 2 adds 0.1, then priority 1 doubles: (x + 0.1) * 2.
@@ -106,8 +113,9 @@ TEST(EngineChannel, UserStreamEndsWhenItsProcedureRunsDry) {
 }
 
 TEST(EngineChannel, AutoFreeReleasesAPlayedChannelAtItsEnd) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("short.wav", 440.0, 0.1);
+    const TempDir dir;
+    const auto path = dir.file("short.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 0.1, 44100, 2)));
     Engine engine;
     ASSERT_TRUE(engine.init(-1, 44100));
     const Handle h = engine.streamCreateFile(path, flags::kAutoFree);

@@ -2,8 +2,9 @@
 // freed: SDL's disk driver writes the device output to a file, and no step between
 // neighbouring samples may be much larger than the steady tone's own largest step (a click
 // is a step of up to the full amplitude).
-#include "AudioFixtures.h"
 #include "engine/Engine.h"
+#include "support/AudioFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,16 @@
 #include <thread>
 
 using namespace sonavel::engine;
-using sonavel::engine::test::AudioFixtures;
+using sonavel::testsupport::sine;
+using sonavel::testsupport::TempDir;
+using sonavel::testsupport::WavSamples;
+using sonavel::testsupport::writeWav;
 using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<float> playAndListen(AudioFixtures& fx, const std::string& song, bool shifted) {
-    const auto heard = (fx.dir() / (shifted ? "shifted.raw" : "plain.raw")).string();
+std::vector<float> playAndListen(const TempDir& dir, const std::string& song, bool shifted) {
+    const auto heard = dir.file(shifted ? "shifted.raw" : "plain.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
     {
@@ -59,12 +63,13 @@ std::vector<float> playAndListen(AudioFixtures& fx, const std::string& song, boo
 }
 
 TEST(EngineDeclick, StartPauseResumeSeekRestartAndFreeDoNotClick) {
-    AudioFixtures fx;
-    const auto song = fx.writeSine("sine440.wav", 440.0, 5.0, 2, 0.5f, 0x0006 /* SF_FORMAT_FLOAT */);
+    const TempDir dir;
+    const auto song = dir.file("sine440.wav");
+    ASSERT_TRUE(writeWav(song, sine(440.0, 5.0, 44100, 2), WavSamples::Float32));
     const double steadyStep = 2.0 * std::numbers::pi * 440.0 / 44100.0 * 0.5;
     for (const bool shifted : {false, true}) {
         SCOPED_TRACE(shifted ? "shifted -0.32" : "plain");
-        const auto samples = playAndListen(fx, song, shifted);
+        const auto samples = playAndListen(dir, song, shifted);
         ASSERT_GT(samples.size(), 44100u * 2) << "too little was played";
         float peak = 0.0f;
         double largest = 0.0;

@@ -1,6 +1,7 @@
 // Decoding file streams: format, length, positions, data, neutral tempo streams, bad files.
-#include "AudioFixtures.h"
 #include "engine/Engine.h"
+#include "support/AudioFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -10,7 +11,13 @@
 #include <unistd.h>
 
 using namespace sonavel::engine;
-using sonavel::engine::test::AudioFixtures;
+using sonavel::testsupport::generated;
+using sonavel::testsupport::sine;
+using sonavel::testsupport::SoundFileKind;
+using sonavel::testsupport::TempDir;
+using sonavel::testsupport::writeBytes;
+using sonavel::testsupport::writeSoundFile;
+using sonavel::testsupport::writeWav;
 
 namespace {
 
@@ -33,8 +40,9 @@ float ramp(std::int64_t n, int c) {
 } // namespace
 
 TEST(EngineDecode, FileStreamReportsFormatLengthAndConversions) {
-    AudioFixtures fx;
-    const auto path = fx.writeWav("ramp.wav", 44100, 2, 44100, SF_FORMAT_PCM_16, ramp);
+    const TempDir dir;
+    const auto path = dir.file("ramp.wav");
+    ASSERT_TRUE(writeWav(path, generated(44100, 2, 44100, ramp)));
     Engine engine;
     struct Case {
         std::uint32_t flags;
@@ -67,8 +75,9 @@ TEST(EngineDecode, FileStreamReportsFormatLengthAndConversions) {
 }
 
 TEST(EngineDecode, SixteenBitDataIsTheFileSamples) {
-    AudioFixtures fx;
-    const auto path = fx.writeWav("ramp.wav", 44100, 2, 5000, SF_FORMAT_PCM_16, ramp);
+    const TempDir dir;
+    const auto path = dir.file("ramp.wav");
+    ASSERT_TRUE(writeWav(path, generated(44100, 2, 5000, ramp)));
     Engine engine;
     const Handle h = engine.streamCreateFile(path, flags::kDecode);
     const auto data = decodeAll(engine, h);
@@ -87,8 +96,9 @@ TEST(EngineDecode, SixteenBitDataIsTheFileSamples) {
 }
 
 TEST(EngineDecode, NeutralTempoStreamIsBitExact) {
-    AudioFixtures fx;
-    const auto path = fx.writeWav("ramp.wav", 44100, 2, 30011, SF_FORMAT_PCM_16, ramp);
+    const TempDir dir;
+    const auto path = dir.file("ramp.wav");
+    ASSERT_TRUE(writeWav(path, generated(44100, 2, 30011, ramp)));
     Engine engine;
     for (const std::uint32_t format : {0u, flags::kFloat}) {
         const Handle plain = engine.streamCreateFile(path, flags::kDecode | format);
@@ -110,8 +120,9 @@ TEST(EngineDecode, NeutralTempoStreamIsBitExact) {
 }
 
 TEST(EngineDecode, TempoChangeShortensTheOutput) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("sine.wav", 440.0, 2.0);
+    const TempDir dir;
+    const auto path = dir.file("sine.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 2.0, 44100, 2)));
     Engine engine;
     const Handle source = engine.streamCreateFile(path, flags::kDecode);
     const Handle tempo = engine.tempoCreate(source, flags::kDecode | flags::kFreeSource);
@@ -126,7 +137,7 @@ TEST(EngineDecode, TempoChangeShortensTheOutput) {
 }
 
 TEST(EngineDecode, BadFilesFailCleanly) {
-    AudioFixtures fx;
+    const TempDir dir;
     std::vector<unsigned char> noise(5000);
     for (std::size_t i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<unsigned char>((i * 7919 + 13) % 251);
@@ -134,17 +145,20 @@ TEST(EngineDecode, BadFilesFailCleanly) {
         std::string path;
         std::vector<ErrorCode> allowed;
     };
+    writeBytes(dir.file("empty.wav"), {});
+    writeBytes(dir.file("noise.mp3"), noise);
+    writeBytes(dir.file("riff.wav"), {'R', 'I', 'F', 'F', 1, 0, 0, 0, 'W', 'A', 'V', 'E'});
     std::vector<Case> cases = {
-        {(fx.dir() / "missing.wav").string(), {ErrorCode::FileOpen}},
-        {fx.writeBytes("empty.wav", {}), {ErrorCode::FileForm, ErrorCode::FileOpen}},
-        {fx.writeBytes("noise.mp3", noise), {ErrorCode::FileForm}},
-        {fx.writeBytes("riff.wav", {'R', 'I', 'F', 'F', 1, 0, 0, 0, 'W', 'A', 'V', 'E'}),
-         {ErrorCode::FileForm}},
-        {fx.dir().string(), {ErrorCode::FileOpen}},
+        {dir.file("missing.wav"), {ErrorCode::FileOpen}},
+        {dir.file("empty.wav"), {ErrorCode::FileForm, ErrorCode::FileOpen}},
+        {dir.file("noise.mp3"), {ErrorCode::FileForm}},
+        {dir.file("riff.wav"), {ErrorCode::FileForm}},
+        {dir.path().string(), {ErrorCode::FileOpen}},
         {"", {ErrorCode::FileOpen}},
     };
     // A good song nobody may read (skipped where permissions do not bind, e.g. as root).
-    const auto locked = fx.writeSine("locked.wav", 440.0, 0.1);
+    const auto locked = dir.file("locked.wav");
+    ASSERT_TRUE(writeWav(locked, sine(440.0, 0.1, 44100, 2)));
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     if (::access(locked.c_str(), R_OK) != 0)
         cases.push_back({locked, {ErrorCode::FileOpen}});
@@ -160,8 +174,9 @@ TEST(EngineDecode, BadFilesFailCleanly) {
 }
 
 TEST(EngineDecode, PlayedStreamNeedsAnOpenDevice) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("sine.wav", 440.0, 0.1);
+    const TempDir dir;
+    const auto path = dir.file("sine.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 0.1, 44100, 2)));
     Engine engine;
     EXPECT_EQ(engine.streamCreateFile(path, 0), 0u);
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Init);
@@ -171,9 +186,9 @@ TEST(EngineDecode, PlayedStreamNeedsAnOpenDevice) {
 }
 
 TEST(EngineDecode, Mp3DecodesGaplessWithItsExactLength) {
-    AudioFixtures fx;
-    const auto path = fx.writeMp3Sine("tone.mp3", 440.0, 2.0);
-    if (path.empty())
+    const TempDir dir;
+    const auto path = dir.file("tone.mp3");
+    if (!writeSoundFile(path, sine(440.0, 2.0, 44100, 2), SoundFileKind::Mp3))
         GTEST_SKIP() << "this libsndfile writes no MP3";
     Engine engine;
     const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat | flags::kUnicode);

@@ -1,6 +1,7 @@
 // The 32768-point FFT request on decoding channels.
-#include "AudioFixtures.h"
 #include "engine/Engine.h"
+#include "support/AudioFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,21 @@
 #include <vector>
 
 using namespace sonavel::engine;
-using sonavel::engine::test::AudioFixtures;
+using sonavel::testsupport::sine;
+using sonavel::testsupport::TempDir;
+using sonavel::testsupport::WavSamples;
+using sonavel::testsupport::writeWav;
 
 TEST(EngineFft, SinePeakFallsOnItsBinAndBlocksAreConsumed) {
-    AudioFixtures fx;
+    const TempDir dir;
     struct Case {
         double hz;
         int chans;
     };
     Engine engine;
     for (const Case c : {Case{1000.0, 2}, Case{440.0, 1}, Case{5512.5, 2}}) {
-        const auto path = fx.writeSine("sine.wav", c.hz, 2.0, c.chans, 1.0f, 0x0006 /* float */);
+        const auto path = dir.file("sine.wav");
+        ASSERT_TRUE(writeWav(path, sine(c.hz, 2.0, 44100, c.chans, 1.0f), WavSamples::Float32));
         const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
         std::vector<float> mags(Engine::kFft32768Bins + 1, -1.0f);
         const std::int64_t blockBytes = 32768LL * c.chans * 4;

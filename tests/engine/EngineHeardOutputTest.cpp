@@ -1,7 +1,8 @@
 // What a listener hears: SDL's disk driver writes the device output to a file, which the
 // test reads back (raw 32-bit float stereo at 44100 Hz, as the engine opens the device).
-#include "AudioFixtures.h"
 #include "engine/Engine.h"
+#include "support/AudioFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,11 @@
 #include <thread>
 
 using namespace sonavel::engine;
-using sonavel::engine::test::AudioFixtures;
-using sonavel::engine::test::measurePeakHz;
+using sonavel::testsupport::generated;
+using sonavel::testsupport::measurePeakHz;
+using sonavel::testsupport::sine;
+using sonavel::testsupport::TempDir;
+using sonavel::testsupport::writeWav;
 using namespace std::chrono_literals;
 
 namespace {
@@ -55,9 +59,10 @@ std::vector<float> readRaw(const std::string& path) {
 } // namespace
 
 TEST(EngineHeardOutput, ShiftedToneIsHeardAtTheShiftedPitchInBothEars) {
-    AudioFixtures fx;
-    const auto song = fx.writeSine("mono440.wav", 440.0, 3.0, 1, 0.5f);
-    const auto heard = (fx.dir() / "heard.raw").string();
+    const TempDir dir;
+    const auto song = dir.file("mono440.wav");
+    ASSERT_TRUE(writeWav(song, sine(440.0, 3.0, 44100, 1)));
+    const auto heard = dir.file("heard.raw");
     {
         DiskDriver disk(heard);
         Engine engine;
@@ -93,11 +98,13 @@ TEST(EngineHeardOutput, ShiftedToneIsHeardAtTheShiftedPitchInBothEars) {
 }
 
 TEST(EngineHeardOutput, OtherRatesArePlayedAtTheirOwnSpeed) {
-    AudioFixtures fx;
-    const auto song = fx.writeWav("tone48k.wav", 48000, 2, 48000 * 2, 0x0002, [](std::int64_t n, int) {
-        return 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 1000.0 * n / 48000.0));
-    });
-    const auto heard = (fx.dir() / "heard.raw").string();
+    const TempDir dir;
+    const auto song = dir.file("tone48k.wav");
+    ASSERT_TRUE(writeWav(song, generated(48000, 2, 48000 * 2, [](std::int64_t n, int) {
+                             return 0.5f * static_cast<float>(
+                                               std::sin(2.0 * 3.14159265358979 * 1000.0 * n / 48000.0));
+                         })));
+    const auto heard = dir.file("heard.raw");
     {
         DiskDriver disk(heard);
         Engine engine;
@@ -119,9 +126,10 @@ TEST(EngineHeardOutput, OtherRatesArePlayedAtTheirOwnSpeed) {
 }
 
 TEST(EngineHeardOutput, LoopedSongFreedInItsEndSyncNeverRepeats) {
-    AudioFixtures fx;
-    const auto song = fx.writeSine("tone.wav", 440.0, 0.5, 2, 0.5f);
-    const auto heard = (fx.dir() / "heard.raw").string();
+    const TempDir dir;
+    const auto song = dir.file("tone.wav");
+    ASSERT_TRUE(writeWav(song, sine(440.0, 0.5, 44100, 2)));
+    const auto heard = dir.file("heard.raw");
     std::atomic<int> ends{0};
     {
         DiskDriver disk(heard);

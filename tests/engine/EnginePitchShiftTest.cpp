@@ -1,15 +1,19 @@
 // The pitch-shift effect on decoding channels: the pitch moves, length and timing stay.
-#include "AudioFixtures.h"
 #include "engine/Engine.h"
+#include "support/AudioFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 
 using namespace sonavel::engine;
-using sonavel::engine::test::AudioFixtures;
-using sonavel::engine::test::measurePeakHz;
+using sonavel::testsupport::generated;
+using sonavel::testsupport::measurePeakHz;
+using sonavel::testsupport::sine;
+using sonavel::testsupport::TempDir;
+using sonavel::testsupport::WavSamples;
+using sonavel::testsupport::writeWav;
 
 namespace {
 
@@ -48,8 +52,9 @@ std::vector<float> leftChannel(const std::vector<float>& stereo, std::size_t fro
 } // namespace
 
 TEST(EnginePitchShift, ToneMovesByTheSemitonesAndKeepsItsLength) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("a440.wav", 440.0, 6.0, 2, 0.5f);
+    const TempDir dir;
+    const auto path = dir.file("a440.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 6.0, 44100, 2)));
     Engine engine;
     for (const std::uint32_t format : {flags::kFloat, 0u}) {
         const Handle plain = engine.streamCreateFile(path, flags::kDecode | format);
@@ -72,16 +77,16 @@ TEST(EnginePitchShift, ToneMovesByTheSemitonesAndKeepsItsLength) {
 }
 
 TEST(EnginePitchShift, ClickStaysInPlace) {
-    AudioFixtures fx;
+    const TempDir dir;
     // A soft 300 Hz bed with a loud short burst at 1.5 s.
     const std::int64_t clickAt = 66150;
-    const auto path =
-        fx.writeWav("click.wav", 44100, 2, 3 * 44100, SF_FORMAT_FLOAT, [&](std::int64_t n, int) {
-            const float bed =
-                0.05f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 300.0 * n / 44100.0));
-            const bool burst = n >= clickAt && n < clickAt + 40;
-            return burst ? ((n % 2) ? -0.9f : 0.9f) : bed;
-        });
+    const auto path = dir.file("click.wav");
+    const auto click = generated(44100, 2, 3 * 44100, [&](std::int64_t n, int) {
+        const float bed = 0.05f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 300.0 * n / 44100.0));
+        const bool burst = n >= clickAt && n < clickAt + 40;
+        return burst ? ((n % 2) ? -0.9f : 0.9f) : bed;
+    });
+    ASSERT_TRUE(writeWav(path, click, WavSamples::Float32));
     Engine engine;
     for (const float semitones : {-0.32f, 0.16f, -2.0f}) {
         const Handle h = shiftedStream(engine, path, flags::kFloat, semitones);
@@ -99,8 +104,9 @@ TEST(EnginePitchShift, ClickStaysInPlace) {
 }
 
 TEST(EnginePitchShift, NeutralEffectPassesSamplesThrough) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("a440.wav", 440.0, 0.5, 2, 0.5f);
+    const TempDir dir;
+    const auto path = dir.file("a440.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 0.5, 44100, 2)));
     Engine engine;
     const Handle plain = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
     const Handle neutral = shiftedStream(engine, path, flags::kFloat, 0.0f);
@@ -124,8 +130,9 @@ TEST(EnginePitchShift, RejectsOutOfRangeParameters) {
 }
 
 TEST(EnginePitchShift, ChangeTakesEffectQuicklyWithoutAClick) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("a440.wav", 440.0, 2.0, 2, 0.5f, 0x0006 /* float */);
+    const TempDir dir;
+    const auto path = dir.file("a440.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 2.0, 44100, 2), WavSamples::Float32));
     Engine engine;
     struct Case {
         float from;
@@ -163,8 +170,9 @@ TEST(EnginePitchShift, ChangeTakesEffectQuicklyWithoutAClick) {
 }
 
 TEST(EnginePitchShift, EffectAddedMidStreamFadesIn) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("a440.wav", 440.0, 1.5, 2, 0.5f, 0x0006 /* float */);
+    const TempDir dir;
+    const auto path = dir.file("a440.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 1.5, 44100, 2), WavSamples::Float32));
     Engine engine;
     const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
     const std::size_t at = 30011;
@@ -185,8 +193,9 @@ TEST(EnginePitchShift, EffectAddedMidStreamFadesIn) {
 }
 
 TEST(EnginePitchShift, RemovedEffectFadesBackToTheDrySignal) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("a440.wav", 440.0, 1.5, 2, 0.5f, 0x0006 /* float */);
+    const TempDir dir;
+    const auto path = dir.file("a440.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 1.5, 44100, 2), WavSamples::Float32));
     Engine engine;
     const Handle plain = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
     const auto dry = decodeFloats(engine, plain);
@@ -216,8 +225,9 @@ TEST(EnginePitchShift, RemovedEffectFadesBackToTheDrySignal) {
 }
 
 TEST(EnginePitchShift, ChangesDuringACrossfadeEndAtTheLastOne) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("a440.wav", 440.0, 1.5, 2, 0.5f, 0x0006 /* float */);
+    const TempDir dir;
+    const auto path = dir.file("a440.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 1.5, 44100, 2), WavSamples::Float32));
     Engine engine;
     const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
     const Handle effect = engine.channelSetFX(h, FxType::PitchShift, 0);

@@ -1,6 +1,7 @@
 // Played channels on the dummy output device (real-time callbacks), devices and syncs.
-#include "AudioFixtures.h"
 #include "engine/Engine.h"
+#include "support/AudioFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@
 #include <thread>
 
 using namespace sonavel::engine;
-using sonavel::engine::test::AudioFixtures;
+using sonavel::testsupport::silence;
+using sonavel::testsupport::sine;
+using sonavel::testsupport::TempDir;
+using sonavel::testsupport::writeWav;
 using namespace std::chrono_literals;
 
 namespace {
@@ -54,8 +58,9 @@ TEST(EnginePlayback, FloatTestStreamAndNoSoundDevice) {
 }
 
 TEST(EnginePlayback, PositionAdvancesInRealTimeAndEndSyncFiresOnce) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("tone.wav", 440.0, 1.0);
+    const TempDir dir;
+    const auto path = dir.file("tone.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 1.0, 44100, 2)));
     Engine engine;
     ASSERT_TRUE(engine.init(-1, 44100));
     const Handle source = engine.streamCreateFile(path, flags::kDecode);
@@ -84,8 +89,9 @@ TEST(EnginePlayback, PositionAdvancesInRealTimeAndEndSyncFiresOnce) {
 }
 
 TEST(EnginePlayback, PlainStreamEndsStopsAndFiresOnce) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("tone.wav", 440.0, 0.3);
+    const TempDir dir;
+    const auto path = dir.file("tone.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 0.3, 44100, 2)));
     Engine engine;
     ASSERT_TRUE(engine.init(-1, 44100));
     const Handle h = engine.streamCreateFile(path, 0);
@@ -99,8 +105,9 @@ TEST(EnginePlayback, PlainStreamEndsStopsAndFiresOnce) {
 }
 
 TEST(EnginePlayback, PauseHoldsThePosition) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("tone.wav", 440.0, 3.0);
+    const TempDir dir;
+    const auto path = dir.file("tone.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 3.0, 44100, 2)));
     Engine engine;
     ASSERT_TRUE(engine.init(-1, 44100));
     const Handle h = engine.streamCreateFile(path, 0);
@@ -116,8 +123,9 @@ TEST(EnginePlayback, PauseHoldsThePosition) {
 }
 
 TEST(EngineDecodeSync, EndSyncFiresOnceWhenPulledToTheEnd) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("tone.wav", 440.0, 0.2);
+    const TempDir dir;
+    const auto path = dir.file("tone.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 0.2, 44100, 2)));
     Engine engine;
     const Handle h = engine.streamCreateFile(path, flags::kDecode);
     int ends = 0;
@@ -134,8 +142,9 @@ TEST(EngineDecodeSync, EndSyncFiresOnceWhenPulledToTheEnd) {
 }
 
 TEST(EngineHandles, FreedOrZeroHandleFailsAndChangesNothing) {
-    AudioFixtures fx;
-    const auto path = fx.writeSine("tone.wav", 440.0, 0.2);
+    const TempDir dir;
+    const auto path = dir.file("tone.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 0.2, 44100, 2)));
     Engine engine;
     ASSERT_TRUE(engine.init(-1, 44100));
     const Handle other = engine.streamCreateFile(path, flags::kDecode);
@@ -176,8 +185,9 @@ TEST(EngineHandles, FreedOrZeroHandleFailsAndChangesNothing) {
 }
 
 TEST(EnginePlayback, EmptyLoopedSongEndsOnceInsteadOfSpinning) {
-    AudioFixtures fx;
-    const auto path = fx.writeWav("empty.wav", 44100, 2, 0, 0x0002, [](std::int64_t, int) { return 0.0f; });
+    const TempDir dir;
+    const auto path = dir.file("empty.wav");
+    ASSERT_TRUE(writeWav(path, silence(0.0, 44100, 2)));
     Engine engine;
     ASSERT_TRUE(engine.init(-1, 44100));
     const Handle source = engine.streamCreateFile(path, flags::kDecode);

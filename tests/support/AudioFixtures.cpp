@@ -62,6 +62,26 @@ Signal silence(double seconds, int rate, int channels) {
     return signal;
 }
 
+Signal sine(double hz, double seconds, int rate, int channels, float amplitude) {
+    return generated(rate, channels, static_cast<std::int64_t>(seconds * rate), [=](std::int64_t n, int) {
+        return amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * n / rate));
+    });
+}
+
+Signal generated(int rate, int channels, std::int64_t frames,
+                 const std::function<float(std::int64_t, int)>& sample) {
+    Signal signal;
+    signal.rate = rate;
+    signal.channels = channels;
+    signal.samples.resize(static_cast<std::size_t>(frames * channels));
+    for (std::int64_t n = 0; n < frames; ++n) {
+        for (int c = 0; c < channels; ++c) {
+            signal.samples[static_cast<std::size_t>(n * channels + c)] = sample(n, c);
+        }
+    }
+    return signal;
+}
+
 void append(Signal& head, const Signal& tail) {
     head.samples.insert(head.samples.end(), tail.samples.begin(), tail.samples.end());
 }
@@ -90,9 +110,15 @@ bool writeWav(const std::string& path, const Signal& signal, WavSamples format) 
 }
 
 bool writeSoundFile(const std::string& path, const Signal& signal, SoundFileKind kind) {
-    return writeWithFormat(path, signal,
-                           kind == SoundFileKind::Flac ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
-                                                       : (SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+    switch (kind) {
+    case SoundFileKind::Flac:
+        return writeWithFormat(path, signal, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    case SoundFileKind::Ogg:
+        return writeWithFormat(path, signal, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    case SoundFileKind::Mp3:
+        return writeWithFormat(path, signal, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    }
+    return false;
 }
 
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -134,6 +160,39 @@ bool encodeMp3(const std::string& wavPath, const std::string& mp3Path) {
     }
     const ProcessOutput output = runProgram({lame, "--quiet", "-b", "128", wavPath, mp3Path});
     return output.exitCode == 0;
+}
+
+double measurePeakHz(const std::vector<float>& samples, double rate, double guessHz) {
+    // DFT magnitudes one bin apart near the guess, Hann-windowed.
+    const std::size_t n = samples.size();
+    std::vector<double> windowed(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        windowed[i] = samples[i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n));
+    }
+    const auto magnitude = [&](double hz) {
+        double re = 0.0;
+        double im = 0.0;
+        const double w = 2.0 * std::numbers::pi * hz / rate;
+        for (std::size_t i = 0; i < n; ++i) {
+            re += windowed[i] * std::cos(w * i);
+            im -= windowed[i] * std::sin(w * i);
+        }
+        return std::log(std::hypot(re, im) + 1e-30);
+    };
+    const double step = rate / static_cast<double>(n); // one bin
+    double best = guessHz;
+    double bestMag = -1e300;
+    for (double hz = guessHz - 10.0; hz <= guessHz + 10.0; hz += step) {
+        const double m = magnitude(hz);
+        if (m > bestMag) {
+            bestMag = m;
+            best = hz;
+        }
+    }
+    const double left = magnitude(best - step);
+    const double right = magnitude(best + step);
+    const double denom = left - 2.0 * bestMag + right;
+    return denom == 0.0 ? best : best + 0.5 * step * (left - right) / denom;
 }
 
 } // namespace sonavel::testsupport

@@ -1,17 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace sonavel::testsupport {
 
-// Small generated audio fixtures for tests and benchmarks: tuned chords, silence, raw bytes,
-// WAV files written with libsndfile and MP3 files encoded by the system's lame. Nothing here
+// Small generated audio fixtures for tests and benchmarks: tuned chords, sines, signals from a
+// formula, silence, raw bytes, sound files written with libsndfile and MP3 files encoded by
+// the system's lame. Files go wherever the caller says, usually into a TempDir. Nothing here
 // is shared between threads.
 
 enum class WavSamples { Pcm16, Float32 };
-enum class SoundFileKind { Flac, Ogg };
+// Mp3 uses libsndfile's own MPEG writer, which not every libsndfile build has.
+enum class SoundFileKind { Flac, Ogg, Mp3 };
 
 // Interleaved samples of `channels` channels at `rate` Hz.
 struct Signal {
@@ -36,13 +39,21 @@ Signal tunedChord(double referenceHz, const Chord& chord, double seconds, int ra
                   float gain = 0.5f);
 Signal silence(double seconds, int rate = 44100, int channels = 1);
 
+// `seconds` of a sine of `hz` at peak `amplitude`, every channel the same.
+Signal sine(double hz, double seconds, int rate = 44100, int channels = 1, float amplitude = 0.5f);
+
+// `frames` frames whose sample at (frame, channel) is `sample(frame, channel)`.
+Signal generated(int rate, int channels, std::int64_t frames,
+                 const std::function<float(std::int64_t, int)>& sample);
+
 // Appends `tail` to `head` (same rate and channel count).
 void append(Signal& head, const Signal& tail);
 
 // Writes a WAV file; false (with nothing promised about the file) when libsndfile refuses.
 bool writeWav(const std::string& path, const Signal& signal, WavSamples format = WavSamples::Pcm16);
 
-// Writes a FLAC or Ogg Vorbis file through libsndfile; false when it refuses.
+// Writes a FLAC, Ogg Vorbis or MP3 file through libsndfile; false when it refuses (for MP3,
+// also when this libsndfile cannot write MPEG).
 bool writeSoundFile(const std::string& path, const Signal& signal, SoundFileKind kind);
 
 // Writes raw bytes, e.g. a zero-length file or random noise.
@@ -58,5 +69,9 @@ std::string lamePath();
 // Encodes a WAV file to MP3 with lame (constant 128 kbit/s, quiet). False when lame is missing
 // or fails.
 bool encodeMp3(const std::string& wavPath, const std::string& mp3Path);
+
+// Frequency of the strongest peak of `samples` (mono) within 10 Hz of `guessHz`: Hann-windowed
+// DFT one bin apart, refined by parabolic interpolation of the log magnitudes.
+double measurePeakHz(const std::vector<float>& samples, double rate, double guessHz);
 
 } // namespace sonavel::testsupport
