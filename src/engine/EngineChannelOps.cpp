@@ -16,6 +16,18 @@ template <typename T> T ok(T value) {
     setLastError(ErrorCode::Ok);
     return value;
 }
+
+// Runs `use` on the pitch-shift effect `fx` of `owner` with the channel locked. False when
+// there is no owner (its lookup set the error) or `fx` is not a pitch-shift effect on it.
+template <typename Use> bool withPitchShift(const std::shared_ptr<Channel>& owner, Handle fx, Use&& use) {
+    if (!owner)
+        return false;
+    std::lock_guard lock(owner->mutex());
+    auto* shifter = dynamic_cast<PitchShiftFx*>(owner->findStage(fx));
+    if (!shifter)
+        return failWith(ErrorCode::Handle, false);
+    return use(*shifter);
+}
 } // namespace
 
 std::int64_t Engine::channelGetLength(Handle channel, PosMode mode) const {
@@ -185,26 +197,16 @@ Handle Engine::channelSetFX(Handle channel, FxType type, int priority) {
 }
 
 bool Engine::fxSetParameters(Handle fx, const PitchShiftParams& params) {
-    auto ch = m_impl->findOwner(fx);
-    if (!ch)
-        return false;
-    std::lock_guard lock(ch->mutex());
-    auto* shifter = dynamic_cast<PitchShiftFx*>(ch->findStage(fx));
-    if (!shifter)
-        return failWith(ErrorCode::Handle, false);
-    return shifter->setParameters(params) ? ok(true) : failWith(ErrorCode::IllegalParam, false);
+    return withPitchShift(m_impl->findOwner(fx), fx, [&](PitchShiftFx& shifter) {
+        return shifter.setParameters(params) ? ok(true) : failWith(ErrorCode::IllegalParam, false);
+    });
 }
 
 bool Engine::fxGetParameters(Handle fx, PitchShiftParams& params) const {
-    auto ch = m_impl->findOwner(fx);
-    if (!ch)
-        return false;
-    std::lock_guard lock(ch->mutex());
-    auto* shifter = dynamic_cast<PitchShiftFx*>(ch->findStage(fx));
-    if (!shifter)
-        return failWith(ErrorCode::Handle, false);
-    params = shifter->parameters();
-    return ok(true);
+    return withPitchShift(m_impl->findOwner(fx), fx, [&](PitchShiftFx& shifter) {
+        params = shifter.parameters();
+        return ok(true);
+    });
 }
 
 bool Engine::channelRemoveFX(Handle channel, Handle fx) {
