@@ -4,24 +4,18 @@
 #
 # Usage: bench/convert_batch.sh [BUILD_DIR] [SONG_SECONDS]
 set -euo pipefail
+# shellcheck source=convert_common.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/convert_common.sh"
 
 build=${1:-build}
 song_seconds=${2:-20}
-cli="$build/src/cli/sonavel-cli"
-make_music="$build/bench/convert_make_music"
-for program in "$cli" "$make_music"; do
-    [[ -x "$program" ]] || { echo "missing $program: build sonavel-cli convert_make_music" >&2; exit 2; }
-done
-command -v lame >/dev/null || { echo "lame is needed (apt-get install lame)" >&2; exit 2; }
-command -v sox >/dev/null || { echo "sox is needed to join the long song (apt-get install sox)" >&2; exit 2; }
-[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is needed (apt-get install time)" >&2; exit 2; }
+convert_find_programs "$build"
+convert_need lame "(apt-get install lame)"
+convert_need sox "to join the long song (apt-get install sox)"
+convert_need /usr/bin/time "(apt-get install time)"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SONAVEL_HOME="$work/home"
-
-"$make_music" "$work/short.wav" "$song_seconds"
-lame --quiet -b 192 "$work/short.wav" "$work/short.mp3"
+convert_make_workdir
+convert_make_song short "$song_seconds"
 songs=()
 for i in $(seq -w 1 20); do
     cp "$work/short.mp3" "$work/song$i.mp3"

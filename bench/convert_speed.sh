@@ -7,24 +7,17 @@
 #
 # Usage: bench/convert_speed.sh [BUILD_DIR] [RUNS] [SECONDS]
 set -euo pipefail
+# shellcheck source=convert_common.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/convert_common.sh"
 
 build=${1:-build}
 runs=${2:-5}
 seconds=${3:-240}
-cli="$build/src/cli/sonavel-cli"
-make_music="$build/bench/convert_make_music"
-for program in "$cli" "$make_music"; do
-    [[ -x "$program" ]] || { echo "missing $program: build sonavel-cli convert_make_music" >&2; exit 2; }
-done
-command -v lame >/dev/null || { echo "lame is needed (apt-get install lame)" >&2; exit 2; }
+convert_find_programs "$build"
+convert_need lame "(apt-get install lame)"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SONAVEL_HOME="$work/home"
-
-"$make_music" "$work/song.wav" "$seconds"
-lame --quiet -b 192 "$work/song.wav" "$work/song.mp3"
-rm "$work/song.wav"
+convert_make_workdir
+convert_make_song song "$seconds"
 
 declare -A tools=(
     [floor]="lame --quiet --decode '$work/song.mp3' - | lame --quiet -b 192 - '$work/floor.mp3'"
