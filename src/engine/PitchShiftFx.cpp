@@ -170,6 +170,16 @@ void PitchShiftFx::emit(std::vector<float>& block, bool final) {
             ready = std::min(ready, std::max(laneEnd(*m_fading), fadeEnd));
         limit = std::min(limit, ready - holdFrames());
     }
+    if (!m_fading && m_current.start <= m_framesOut) {
+        // Steady state: the current lane's frames as they are.
+        const std::int64_t end = std::min(limit, laneEnd(m_current));
+        if (end > m_framesOut) {
+            const auto from = m_current.out.begin() + static_cast<long>((m_framesOut - m_current.start) * m_chans);
+            block.assign(from, from + static_cast<long>((end - m_framesOut) * m_chans));
+            m_framesOut = end;
+        }
+        limit = m_framesOut;
+    }
     for (std::int64_t i = m_framesOut; i < limit; ++i) {
         const bool fading = m_fading && i < fadeEnd;
         if (fading && i >= laneEnd(*m_fading))
