@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Conversion quality against a synthesised ground truth, side by side with the peers that
-# are installed (soundstretch, sox). The same music is made once at A = 440 (the song, as a
+# are installed (soundstretch, sox, rubberband R2 and R3). The same music is made once at A = 440 (the song, as a
 # 192 kbit/s MP3) and once with every frequency shifted by exactly -0.32 semitones and the
 # same timing (the truth). Each result is decoded gaplessly and compared with the truth:
 # length error, lag and onset timing error, log-spectral distance (STFT 4096, hop 1024,
@@ -9,22 +9,20 @@
 #
 # Usage: bench/convert_quality.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
+# shellcheck source=convert_common.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/convert_common.sh"
 
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
-cli="$build/src/cli/sonavel-cli"
-make_music="$build/bench/convert_make_music"
+convert_find_programs "$build"
 decode="$build/bench/convert_decode"
+[[ -x "$decode" ]] || { echo "missing $decode: build convert_decode" >&2; exit 2; }
 py=/usr/bin/python3
-for program in "$cli" "$make_music" "$decode"; do
-    [[ -x "$program" ]] || { echo "missing $program: build sonavel-cli convert_make_music convert_decode" >&2; exit 2; }
-done
+convert_need lame "(apt-get install lame)"
 "$py" -c 'import numpy' 2>/dev/null || { echo "python3-numpy is needed (apt-get install python3-numpy)" >&2; exit 2; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SONAVEL_HOME="$work/home"
+convert_make_workdir
 mkdir -p "$SONAVEL_HOME"
 have() { command -v "$1" >/dev/null; }
 factor() { echo "e(l(2) * $1 / 12)" | bc -l; }
@@ -49,6 +47,14 @@ if have sox; then
     sox -q "$work/in16.wav" "$work/sox.wav" pitch -32
     lame --quiet -b 192 "$work/sox.wav" "$work/sox.mp3" && "$decode" "$work/sox.mp3" "$work/sox-dec.wav"
     items+=("sox=$work/sox-dec.wav")
+fi
+if have rubberband; then
+    for engine in R2 R3; do
+        flag=$([[ $engine == R3 ]] && echo --fine || echo "")
+        rubberband -q $flag -p -0.32 "$work/in16.wav" "$work/rb$engine.wav" >/dev/null 2>&1
+        lame --quiet -b 192 "$work/rb$engine.wav" "$work/rb$engine.mp3" && "$decode" "$work/rb$engine.mp3" "$work/rb$engine-dec.wav"
+        items+=("rubberband-$engine=$work/rb$engine-dec.wav")
+    done
 fi
 "$py" "$here/convert_quality.py" compare "$work/truth.wav" "${items[@]}"
 
