@@ -48,13 +48,14 @@ std::vector<float> shift(Shifter& shifter, const std::vector<float>& in, std::ve
     return out;
 }
 
-// Frequency of a clean sine in the left channel of [from, to), from its first and last upward
+// Frequency of a clean sine in channel `chan` of [from, to), from its first and last upward
 // zero crossings (interpolated): far finer than a cent.
-double sineHz(const std::vector<float>& stereo, std::size_t from, std::size_t to) {
+double sineHz(const std::vector<float>& interleaved, std::size_t from, std::size_t to, std::uint32_t rate = kRate,
+              std::size_t chans = 2, std::size_t chan = 0) {
     double first = -1.0, last = -1.0;
     int crossings = 0;
     for (std::size_t i = from + 1; i < to; ++i) {
-        const double a = stereo[(i - 1) * 2], b = stereo[i * 2];
+        const double a = interleaved[(i - 1) * chans + chan], b = interleaved[i * chans + chan];
         if (a < 0.0 && b >= 0.0) {
             const double at = static_cast<double>(i - 1) + a / (a - b);
             if (first < 0.0)
@@ -63,7 +64,7 @@ double sineHz(const std::vector<float>& stereo, std::size_t from, std::size_t to
             ++crossings;
         }
     }
-    return (crossings - 1) * static_cast<double>(kRate) / (last - first);
+    return (crossings - 1) * static_cast<double>(rate) / (last - first);
 }
 
 double cents(double hz, double reference) {
@@ -163,5 +164,34 @@ TEST(Shifter, ShiftsBeyondAnOctaveAlsoLandAndKeepLength) {
         const auto out = shift(*shifter, in);
         ASSERT_EQ(out.size(), in.size());
         EXPECT_NEAR(cents(sineHz(out, kRate, 2 * kRate), 300.0 * ratio), 0.0, 2.0) << semitones << " semitones";
+    }
+}
+
+TEST(GrainShifter, AnyRateAndChannelCount) {
+    struct Case {
+        std::uint32_t rate;
+        std::uint32_t chans;
+    };
+    for (const Case c : {Case{8000, 1}, Case{22050, 1}, Case{48000, 6}, Case{96000, 2}}) {
+        const std::size_t frames = 3 * c.rate;
+        std::vector<float> in(frames * c.chans);
+        for (std::size_t i = 0; i < frames; ++i)
+            for (std::uint32_t ch = 0; ch < c.chans; ++ch)
+                in[i * c.chans + ch] = 0.4f * static_cast<float>(std::sin(2.0 * kPi * 440.0 * static_cast<double>(i) / c.rate));
+        const double ratio = std::pow(2.0, -0.32 / 12.0);
+        GrainShifter shifter(ratio, c.rate, c.chans);
+        std::vector<float> out;
+        std::vector<float> got;
+        const std::vector<float> silence(1024 * c.chans, 0.0f);
+        shifter.put(in.data(), frames);
+        while (out.size() < in.size()) {
+            got.resize(shifter.available() * c.chans);
+            const std::size_t n = shifter.receive(got.data(), shifter.available());
+            out.insert(out.end(), got.begin(), got.begin() + static_cast<long>(n * c.chans));
+            shifter.put(silence.data(), 1024);
+        }
+        // Every channel carries the shifted tone; the last one is measured.
+        const double hz = sineHz(out, c.rate / 2, frames - c.rate / 2, c.rate, c.chans, c.chans - 1);
+        EXPECT_NEAR(cents(hz, 440.0 * ratio), 0.0, 0.05) << c.rate << " Hz, " << c.chans << " channels";
     }
 }
