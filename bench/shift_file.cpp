@@ -14,7 +14,9 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: shift_file IN.wav OUT.wav SEMITONES [grain=MS overlap=MS search=MS reach=MS rise=X]\n");
+        std::fprintf(
+            stderr,
+            "usage: shift_file IN.wav OUT.wav SEMITONES [grain=MS overlap=MS search=MS reach=MS rise=X]\n");
         return 2;
     }
     SF_INFO info{};

@@ -174,7 +174,8 @@ void PitchShiftFx::emit(std::vector<float>& block, bool final) {
         // Steady state: the current lane's frames as they are.
         const std::int64_t end = std::min(limit, laneEnd(m_current));
         if (end > m_framesOut) {
-            const auto from = m_current.out.begin() + static_cast<long>((m_framesOut - m_current.start) * m_chans);
+            const auto from =
+                m_current.out.begin() + static_cast<long>((m_framesOut - m_current.start) * m_chans);
             block.assign(from, from + static_cast<long>((end - m_framesOut) * m_chans));
             m_framesOut = end;
         }

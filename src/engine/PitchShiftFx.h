@@ -37,8 +37,8 @@ public:
     bool idle() const override;
 
     static constexpr std::int64_t kCrossfadeFrames = 2048; // ~46 ms at 44.1 kHz
-    static constexpr std::size_t kHistoryFrames = 8192; // input before a new shifter's start
-    static constexpr std::int64_t kHoldFrames = 3072;      // at least, and more than one shifter burst
+    static constexpr std::size_t kHistoryFrames = 8192;    // input before a new shifter's start
+    static constexpr std::int64_t kHoldFrames = 3072; // held back at least; more if a shifter bursts longer
 
 private:
     // One shifter (or, without one, the dry signal) and its output not yet handed on;

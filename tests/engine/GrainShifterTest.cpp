@@ -17,17 +17,20 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr std::uint32_t kRate = 44100;
 
-std::vector<float> stereoSine(double hz, std::size_t frames, float amplitude = 0.5f, std::size_t phaseFrom = 0) {
+std::vector<float> stereoSine(double hz, std::size_t frames, float amplitude = 0.5f,
+                              std::size_t phaseFrom = 0) {
     std::vector<float> out(frames * 2);
     for (std::size_t i = 0; i < frames; ++i)
         out[i * 2] = out[i * 2 + 1] =
-            amplitude * static_cast<float>(std::sin(2.0 * kPi * hz * static_cast<double>(i + phaseFrom) / kRate));
+            amplitude *
+            static_cast<float>(std::sin(2.0 * kPi * hz * static_cast<double>(i + phaseFrom) / kRate));
     return out;
 }
 
 // Shifts `in` feeding it in blocks of the given sizes (cycled), then silence until the output
 // is as long as the input.
-std::vector<float> shift(Shifter& shifter, const std::vector<float>& in, std::vector<std::size_t> blocks = {4096}) {
+std::vector<float> shift(Shifter& shifter, const std::vector<float>& in,
+                         std::vector<std::size_t> blocks = {4096}) {
     const std::size_t frames = in.size() / 2;
     std::vector<float> out;
     std::vector<float> silence(4096 * 2, 0.0f);
@@ -50,8 +53,8 @@ std::vector<float> shift(Shifter& shifter, const std::vector<float>& in, std::ve
 
 // Frequency of a clean sine in channel `chan` of [from, to), from its first and last upward
 // zero crossings (interpolated): far finer than a cent.
-double sineHz(const std::vector<float>& interleaved, std::size_t from, std::size_t to, std::uint32_t rate = kRate,
-              std::size_t chans = 2, std::size_t chan = 0) {
+double sineHz(const std::vector<float>& interleaved, std::size_t from, std::size_t to,
+              std::uint32_t rate = kRate, std::size_t chans = 2, std::size_t chan = 0) {
     double first = -1.0, last = -1.0;
     int crossings = 0;
     for (std::size_t i = from + 1; i < to; ++i) {
@@ -124,7 +127,8 @@ TEST(GrainShifter, AttackKeepsItsTime) {
             if (std::fabs(out[i * 2]) > 0.35f)
                 found = i;
         ASSERT_NE(found, 0u) << "burst at " << at << " lost";
-        EXPECT_LE(std::abs(static_cast<long>(found) - static_cast<long>(at)), 22) << "burst at " << at; // 0.5 ms
+        EXPECT_LE(std::abs(static_cast<long>(found) - static_cast<long>(at)), 22)
+            << "burst at " << at; // 0.5 ms
     }
 }
 
@@ -153,7 +157,8 @@ TEST(GrainShifter, MidStreamStartDrawsOnTheAudioBefore) {
     float biggestStep = 0.0f;
     for (std::size_t i = 1; i < 8000; ++i)
         biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
-    EXPECT_LT(biggestStep, 1.1f * 2.0f * static_cast<float>(kPi * 880.0 * 0.5 / kRate)); // the sine's own slope
+    EXPECT_LT(biggestStep,
+              1.1f * 2.0f * static_cast<float>(kPi * 880.0 * 0.5 / kRate)); // the sine's own slope
 }
 
 TEST(Shifter, ShiftsBeyondAnOctaveAlsoLandAndKeepLength) {
@@ -163,7 +168,8 @@ TEST(Shifter, ShiftsBeyondAnOctaveAlsoLandAndKeepLength) {
         const auto in = stereoSine(300.0, 3 * kRate);
         const auto out = shift(*shifter, in);
         ASSERT_EQ(out.size(), in.size());
-        EXPECT_NEAR(cents(sineHz(out, kRate, 2 * kRate), 300.0 * ratio), 0.0, 2.0) << semitones << " semitones";
+        EXPECT_NEAR(cents(sineHz(out, kRate, 2 * kRate), 300.0 * ratio), 0.0, 2.0)
+            << semitones << " semitones";
     }
 }
 
@@ -177,7 +183,8 @@ TEST(GrainShifter, AnyRateAndChannelCount) {
         std::vector<float> in(frames * c.chans);
         for (std::size_t i = 0; i < frames; ++i)
             for (std::uint32_t ch = 0; ch < c.chans; ++ch)
-                in[i * c.chans + ch] = 0.4f * static_cast<float>(std::sin(2.0 * kPi * 440.0 * static_cast<double>(i) / c.rate));
+                in[i * c.chans + ch] =
+                    0.4f * static_cast<float>(std::sin(2.0 * kPi * 440.0 * static_cast<double>(i) / c.rate));
         const double ratio = std::pow(2.0, -0.32 / 12.0);
         GrainShifter shifter(ratio, c.rate, c.chans);
         std::vector<float> out;

@@ -8,8 +8,8 @@ namespace sonavel::engine::shift {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::size_t kPhases = 2048; // nearest of these: position error below 1/4000 frame
-constexpr double kPassBand = 0.455;             // of the sample rate, before scaling for ratio > 1
+constexpr std::size_t kPhases = 2048;          // nearest of these: position error below 1/4000 frame
+constexpr double kPassBand = 0.455;            // of the sample rate, before scaling for ratio > 1
 constexpr std::int64_t kCompactFrames = 32768; // buffers drop what is used in steps this large
 constexpr std::int64_t kAttackBlock = 64;      // frames per high-band energy reading
 constexpr std::int64_t kAttackHistory = 16;    // readings an attack is compared with
@@ -27,22 +27,25 @@ std::size_t tapsFor(double ratio) {
 
 } // namespace
 
-GrainShifter::GrainShifter(double ratio, std::uint32_t sampleRate, std::uint32_t channels, GrainSettings settings)
+GrainShifter::GrainShifter(double ratio, std::uint32_t sampleRate, std::uint32_t channels,
+                           GrainSettings settings)
     : m_ratio(ratio), m_chans(std::max<std::uint32_t>(1, channels)),
       m_grain(std::max<std::size_t>(8, framesOf(settings.grainMs, sampleRate))),
       m_overlap(std::clamp<std::size_t>(framesOf(settings.overlapMs, sampleRate), 1, m_grain / 2)),
-      m_hop(m_grain - m_overlap), m_search(static_cast<std::int64_t>(framesOf(settings.searchMs, sampleRate))),
+      m_hop(m_grain - m_overlap),
+      m_search(static_cast<std::int64_t>(framesOf(settings.searchMs, sampleRate))),
       m_attackReach(static_cast<std::int64_t>(framesOf(std::max(0.0, settings.attackReachMs), sampleRate))),
-      m_settings(settings),
-      m_kernel(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio)), m_rise(m_overlap),
-      m_in(m_chans), m_out(m_chans), m_inputs(m_chans), m_outputs(m_chans) {
+      m_settings(settings), m_kernel(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio)),
+      m_rise(m_overlap), m_in(m_chans), m_out(m_chans), m_inputs(m_chans), m_outputs(m_chans) {
     for (std::size_t j = 0; j < m_overlap; ++j) {
-        const double s = std::sin(0.5 * kPi * (static_cast<double>(j) + 0.5) / static_cast<double>(m_overlap));
+        const double s =
+            std::sin(0.5 * kPi * (static_cast<double>(j) + 0.5) / static_cast<double>(m_overlap));
         m_rise[j] = static_cast<float>(s * s);
     }
     // Silence before the start, so that early grains and the kernel can read behind frame 0.
-    const auto pad = static_cast<std::int64_t>(m_grain + m_kernel.taps()) + m_search + 8 +
-                     static_cast<std::int64_t>(std::ceil(static_cast<double>(m_grain) * std::fabs(1.0 - ratio)));
+    const auto pad =
+        static_cast<std::int64_t>(m_grain + m_kernel.taps()) + m_search + 8 +
+        static_cast<std::int64_t>(std::ceil(static_cast<double>(m_grain) * std::fabs(1.0 - ratio)));
     m_inBase = -pad;
     for (auto& channel : m_in)
         channel.assign(static_cast<std::size_t>(pad), 0.0f);
@@ -115,7 +118,8 @@ double nominalStart(std::int64_t outputStart, std::size_t grain, double ratio) {
 bool GrainShifter::canRender() const {
     const auto outStart = m_grainsDone * static_cast<std::int64_t>(m_hop);
     const double lastRead = nominalStart(outStart, m_grain, m_ratio) + static_cast<double>(m_search) +
-                            m_ratio * static_cast<double>(m_grain) + static_cast<double>(m_kernel.taps()) + 4.0;
+                            m_ratio * static_cast<double>(m_grain) + static_cast<double>(m_kernel.taps()) +
+                            4.0;
     return static_cast<double>(m_inEnd) >= lastRead;
 }
 
@@ -160,15 +164,18 @@ double GrainShifter::placeGrain(std::int64_t outStart, double continuation) {
     if (m_settings.attackReachMs >= 0.0) {
         // An attack anywhere in the grain is laid at its own time; the search only refines
         // the phase around that.
-        const auto attack = firstAttack(static_cast<std::int64_t>(nominal),
-                                        static_cast<std::int64_t>(nominal + m_ratio * static_cast<double>(m_grain)));
+        const auto attack =
+            firstAttack(static_cast<std::int64_t>(nominal),
+                        static_cast<std::int64_t>(nominal + m_ratio * static_cast<double>(m_grain)));
         if (attack >= 0) {
-            const double exact = static_cast<double>(attack) - m_ratio * static_cast<double>(attack - outStart);
+            const double exact =
+                static_cast<double>(attack) - m_ratio * static_cast<double>(attack - outStart);
             const auto reach = static_cast<double>(m_attackReach);
             lo = std::max(lo, exact - reach);
             hi = std::min(hi, exact + reach);
             if (lo > hi)
-                lo = hi = std::clamp(exact, nominal - static_cast<double>(m_search), nominal + static_cast<double>(m_search));
+                lo = hi = std::clamp(exact, nominal - static_cast<double>(m_search),
+                                     nominal + static_cast<double>(m_search));
         }
     }
     return chooseStart(continuation, lo, hi);
@@ -184,7 +191,8 @@ double matchScore(const float* ref, const float* cand, std::int64_t length) {
         dot += ref[i] * cand[i];
         energy += cand[i] * cand[i];
     }
-    return static_cast<double>(dot) / std::sqrt(static_cast<double>(energy) + 1e-9 * static_cast<double>(length));
+    return static_cast<double>(dot) /
+           std::sqrt(static_cast<double>(energy) + 1e-9 * static_cast<double>(length));
 }
 
 // x low-passed and taken every kCoarseStep frames, starting at x[0].
@@ -200,10 +208,8 @@ void decimate(const float* x, std::int64_t count, std::vector<float>& out) {
 
 // The lag in [0, lags) at which `cand` best continues `ref` (scores as matchScore, with the
 // candidate's energy kept as a running sum).
-__attribute__((target_clones("arch=x86-64-v3", "default"))) std::int64_t bestLag(const float* ref,
-                                                                                const float* cand,
-                                                                                std::int64_t length,
-                                                                                std::int64_t lags) {
+__attribute__((target_clones("arch=x86-64-v3", "default"))) std::int64_t
+bestLag(const float* ref, const float* cand, std::int64_t length, std::int64_t lags) {
     double energy = 1e-9 * static_cast<double>(length);
     for (std::int64_t i = 0; i < length; ++i)
         energy += static_cast<double>(cand[i]) * cand[i];
@@ -293,8 +299,8 @@ struct GrainWeights {
 // shifter. Channels and taps are constants for the common case, so that one position and
 // kernel row serve every channel and the dot products unroll into a few vector operations.
 template <std::size_t Chans, std::size_t Taps>
-inline void addGrainWith(const GrainRead& read, const GrainWeights& w, std::size_t frames, float* const* outputs,
-                         std::size_t chans, std::size_t taps) {
+inline void addGrainWith(const GrainRead& read, const GrainWeights& w, std::size_t frames,
+                         float* const* outputs, std::size_t chans, std::size_t taps) {
     if constexpr (Chans > 0)
         chans = Chans;
     if constexpr (Taps > 0)
@@ -320,11 +326,9 @@ inline void addGrainWith(const GrainRead& read, const GrainWeights& w, std::size
 }
 
 // Built for the wider vector units too, where the processor has them.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void addGrain(const GrainRead& read,
-                                                                         const GrainWeights& w,
-                                                                         std::size_t frames,
-                                                                         float* const* outputs,
-                                                                         std::size_t chans) {
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+addGrain(const GrainRead& read, const GrainWeights& w, std::size_t frames, float* const* outputs,
+         std::size_t chans) {
     const std::size_t taps = read.kernel->taps();
     if (chans == 2 && taps == kCommonTaps)
         addGrainWith<2, kCommonTaps>(read, w, frames, outputs, chans, taps);
@@ -340,7 +344,8 @@ void GrainShifter::renderGrain() {
     const auto outStart = m_grainsDone * static_cast<std::int64_t>(m_hop);
     const double nominal = nominalStart(outStart, m_grain, m_ratio);
     const bool first = m_grainsDone == 0;
-    const double start = first ? nominal : placeGrain(outStart, m_lastStart + m_ratio * static_cast<double>(m_hop));
+    const double start =
+        first ? nominal : placeGrain(outStart, m_lastStart + m_ratio * static_cast<double>(m_hop));
 
     const auto outEnd = static_cast<std::size_t>(outStart + static_cast<std::int64_t>(m_grain) - m_outBase);
     for (auto& channel : m_out)
@@ -367,7 +372,8 @@ void GrainShifter::dropConsumedInput() {
     const auto outStart = m_grainsDone * static_cast<std::int64_t>(m_hop);
     const double earliest = std::min(nominalStart(outStart, m_grain, m_ratio) - static_cast<double>(m_search),
                                      m_lastStart + m_ratio * static_cast<double>(m_hop));
-    const auto keepFrom = static_cast<std::int64_t>(std::floor(earliest)) - static_cast<std::int64_t>(m_kernel.taps()) - 4;
+    const auto keepFrom =
+        static_cast<std::int64_t>(std::floor(earliest)) - static_cast<std::int64_t>(m_kernel.taps()) - 4;
     const std::int64_t drop = keepFrom - m_inBase;
     if (drop < kCompactFrames)
         return;
@@ -375,8 +381,9 @@ void GrainShifter::dropConsumedInput() {
         channel.erase(channel.begin(), channel.begin() + drop);
     m_mix.erase(m_mix.begin(), m_mix.begin() + drop);
     m_inBase += drop;
-    const std::int64_t dropBlocks = std::min<std::int64_t>(
-        m_inBase / kAttackBlock - kAttackHistory - m_attackBase, static_cast<std::int64_t>(m_attackEnergy.size()));
+    const std::int64_t dropBlocks =
+        std::min<std::int64_t>(m_inBase / kAttackBlock - kAttackHistory - m_attackBase,
+                               static_cast<std::int64_t>(m_attackEnergy.size()));
     if (dropBlocks > 0) {
         m_attackEnergy.erase(m_attackEnergy.begin(), m_attackEnergy.begin() + dropBlocks);
         m_attackBase += dropBlocks;

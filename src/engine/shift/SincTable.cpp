@@ -36,7 +36,8 @@ SincTable::SincTable(std::size_t taps, std::size_t phases, double cutoff)
             // Distance from the tap's sample to the position read.
             const double x = static_cast<double>(t) - (half - 1.0) - frac;
             const double u = x / half;
-            const double window = std::fabs(u) >= 1.0 ? 0.0 : besselI0(kKaiserBeta * std::sqrt(1.0 - u * u)) / norm;
+            const double window =
+                std::fabs(u) >= 1.0 ? 0.0 : besselI0(kKaiserBeta * std::sqrt(1.0 - u * u)) / norm;
             const double arg = 2.0 * cutoff * x;
             const double sinc = std::fabs(arg) < 1e-12 ? 1.0 : std::sin(kPi * arg) / (kPi * arg);
             values[t] = 2.0 * cutoff * sinc * window;
