@@ -18,7 +18,7 @@ std::int16_t SampleConvert::floatToInt16(float sample) {
     if (scaled <= -32768.0f) {
         return -32768;
     }
-    return static_cast<std::int16_t>(std::nearbyint(scaled));
+    return static_cast<std::int16_t>(std::lrint(scaled)); // to nearest, ties to even
 }
 
 void SampleConvert::floatToInt16(const float* in, std::int16_t* out, std::size_t count) {

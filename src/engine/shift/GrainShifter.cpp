@@ -35,7 +35,7 @@ GrainShifter::GrainShifter(double ratio, std::uint32_t sampleRate, std::uint32_t
       m_hop(m_grain - m_overlap),
       m_search(static_cast<std::int64_t>(framesOf(settings.searchMs, sampleRate))),
       m_attackReach(static_cast<std::int64_t>(framesOf(std::max(0.0, settings.attackReachMs), sampleRate))),
-      m_settings(settings), m_kernel(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio)),
+      m_settings(settings), m_kernel(SincTable::shared(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio))),
       m_rise(m_overlap), m_in(m_chans), m_out(m_chans), m_inputs(m_chans), m_outputs(m_chans) {
     for (std::size_t j = 0; j < m_overlap; ++j) {
         const double s =
@@ -44,7 +44,7 @@ GrainShifter::GrainShifter(double ratio, std::uint32_t sampleRate, std::uint32_t
     }
     // Silence before the start, so that early grains and the kernel can read behind frame 0.
     const auto pad =
-        static_cast<std::int64_t>(m_grain + m_kernel.taps()) + m_search + 8 +
+        static_cast<std::int64_t>(m_grain + m_kernel->taps()) + m_search + 8 +
         static_cast<std::int64_t>(std::ceil(static_cast<double>(m_grain) * std::fabs(1.0 - ratio)));
     m_inBase = -pad;
     for (auto& channel : m_in)
@@ -118,7 +118,7 @@ double nominalStart(std::int64_t outputStart, std::size_t grain, double ratio) {
 bool GrainShifter::canRender() const {
     const auto outStart = m_grainsDone * static_cast<std::int64_t>(m_hop);
     const double lastRead = nominalStart(outStart, m_grain, m_ratio) + static_cast<double>(m_search) +
-                            m_ratio * static_cast<double>(m_grain) + static_cast<double>(m_kernel.taps()) +
+                            m_ratio * static_cast<double>(m_grain) + static_cast<double>(m_kernel->taps()) +
                             4.0;
     return static_cast<double>(m_inEnd) >= lastRead;
 }
@@ -352,13 +352,13 @@ void GrainShifter::renderGrain() {
         if (channel.size() < outEnd)
             channel.resize(outEnd, 0.0f);
 
-    const auto lead = static_cast<std::int64_t>(m_kernel.taps() / 2) - 1;
+    const auto lead = static_cast<std::int64_t>(m_kernel->taps() / 2) - 1;
     const auto outOffset = static_cast<std::size_t>(outStart - m_outBase);
     for (std::uint32_t c = 0; c < m_chans; ++c) {
         m_inputs[c] = m_in[c].data();
         m_outputs[c] = &m_out[c][outOffset];
     }
-    const GrainRead read{m_inputs.data(), m_inBase + lead, start, m_ratio, &m_kernel};
+    const GrainRead read{m_inputs.data(), m_inBase + lead, start, m_ratio, m_kernel.get()};
     addGrain(read, GrainWeights{m_rise.data(), m_overlap, m_hop, first}, m_grain, m_outputs.data(), m_chans);
     m_lastStart = start;
     ++m_grainsDone;
@@ -373,7 +373,7 @@ void GrainShifter::dropConsumedInput() {
     const double earliest = std::min(nominalStart(outStart, m_grain, m_ratio) - static_cast<double>(m_search),
                                      m_lastStart + m_ratio * static_cast<double>(m_hop));
     const auto keepFrom =
-        static_cast<std::int64_t>(std::floor(earliest)) - static_cast<std::int64_t>(m_kernel.taps()) - 4;
+        static_cast<std::int64_t>(std::floor(earliest)) - static_cast<std::int64_t>(m_kernel->taps()) - 4;
     const std::int64_t drop = keepFrom - m_inBase;
     if (drop < kCompactFrames)
         return;

@@ -10,6 +10,7 @@
 #include "engine/shift/Shifter.h"
 #include "engine/shift/SincTable.h"
 
+#include <memory>
 #include <vector>
 
 namespace sonavel::engine::shift {
@@ -52,7 +53,7 @@ private:
     std::int64_t m_search; // S
     std::int64_t m_attackReach;
     GrainSettings m_settings;
-    SincTable m_kernel;
+    std::shared_ptr<const SincTable> m_kernel;
     std::vector<float> m_rise; // crossfade weights of a grain's first m_overlap frames
 
     // Input, one buffer per channel plus their mix for the search; element 0 is frame m_inBase.

@@ -1,6 +1,8 @@
 #include "engine/shift/SincTable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace sonavel::engine::shift {
 
@@ -24,7 +26,7 @@ double besselI0(double x) {
 } // namespace
 
 SincTable::SincTable(std::size_t taps, std::size_t phases, double cutoff)
-    : m_taps(taps), m_phases(phases), m_rows((phases + 1) * taps) {
+    : m_taps(taps), m_phases(phases), m_cutoff(cutoff), m_rows((phases + 1) * taps) {
     const double half = static_cast<double>(taps) / 2.0;
     const double norm = besselI0(kKaiserBeta);
     for (std::size_t p = 0; p <= phases; ++p) {
@@ -46,6 +48,23 @@ SincTable::SincTable(std::size_t taps, std::size_t phases, double cutoff)
         for (std::size_t t = 0; t < taps; ++t)
             row[t] = static_cast<float>(values[t] / sum);
     }
+}
+
+std::shared_ptr<const SincTable> SincTable::shared(std::size_t taps, std::size_t phases, double cutoff) {
+    // A few recent tables are kept; live retuning moves among a handful of ratios.
+    constexpr std::size_t kKept = 8;
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const SincTable>> kept;
+    std::lock_guard lock(mutex);
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& table) {
+        return table->m_taps == taps && table->m_phases == phases && table->m_cutoff == cutoff;
+    });
+    if (found != kept.end())
+        return *found;
+    if (kept.size() == kKept)
+        kept.erase(kept.begin());
+    kept.push_back(std::make_shared<const SincTable>(taps, phases, cutoff));
+    return kept.back();
 }
 
 } // namespace sonavel::engine::shift

@@ -4,6 +4,7 @@
 // p / phases; rows are normalised to unit gain at DC so a constant stays exactly constant.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace sonavel::engine::shift {
@@ -12,6 +13,9 @@ class SincTable {
 public:
     // cutoff: the pass band's edge as a fraction of the sample rate (below 0.5).
     SincTable(std::size_t taps, std::size_t phases, double cutoff);
+    // The table for these values, built once and then shared (any thread): every shifter
+    // with the same ratio reads the same kernel, and a new one costs nothing to start.
+    static std::shared_ptr<const SincTable> shared(std::size_t taps, std::size_t phases, double cutoff);
 
     std::size_t taps() const { return m_taps; }
     // Taps for x[i - taps/2 + 1 + t], t = 0..taps-1, where the position read is i + frac
@@ -23,6 +27,7 @@ public:
 private:
     std::size_t m_taps;
     std::size_t m_phases;
+    double m_cutoff;
     std::vector<float> m_rows; // (phases + 1) rows of taps; the last is frac = 1
 };
 
