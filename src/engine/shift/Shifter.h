@@ -22,7 +22,8 @@ public:
     // Frames that receive() can hand out now.
     virtual std::size_t available() const = 0;
     virtual std::size_t receive(float* interleaved, std::size_t maxFrames) = 0;
-    // The most frames one put() can make available at once (for callers that even out bursts).
+    // The step in which output becomes available, one burst at a time (for callers that even
+    // out bursts).
     virtual std::size_t maxBurstFrames() const = 0;
 };
 
