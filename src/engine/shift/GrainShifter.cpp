@@ -35,7 +35,8 @@ GrainShifter::GrainShifter(double ratio, std::uint32_t sampleRate, std::uint32_t
       m_hop(m_grain - m_overlap),
       m_search(static_cast<std::int64_t>(framesOf(settings.searchMs, sampleRate))),
       m_attackReach(static_cast<std::int64_t>(framesOf(std::max(0.0, settings.attackReachMs), sampleRate))),
-      m_settings(settings), m_kernel(SincTable::shared(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio))),
+      m_settings(settings),
+      m_kernel(SincTable::shared(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio))),
       m_rise(m_overlap), m_in(m_chans), m_out(m_chans), m_inputs(m_chans), m_outputs(m_chans) {
     for (std::size_t j = 0; j < m_overlap; ++j) {
         const double s =
