@@ -9,6 +9,7 @@
 
 using namespace sonavel::engine;
 using sonavel::testsupport::generated;
+using sonavel::testsupport::largestLeftStep;
 using sonavel::testsupport::measurePeakHz;
 using sonavel::testsupport::sine;
 using sonavel::testsupport::TempDir;
@@ -161,9 +162,7 @@ TEST(EnginePitchShift, ChangeTakesEffectQuicklyWithoutAClick) {
         // A clean sine never steps by more than 2 pi f A / rate per sample: a click would.
         const float limit =
             1.5f * static_cast<float>(2.0 * 3.14159265358979 * target * 0.5 / 44100.0) + 0.01f;
-        float biggestStep = 0.0f;
-        for (std::size_t i = at - 4410; i < at + 22050; ++i)
-            biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
+        const float biggestStep = largestLeftStep(out, at - 4410, at + 22050);
         EXPECT_LT(biggestStep, limit) << "click at the change " << c.from << " -> " << c.to;
         engine.channelFree(h);
     }
@@ -186,9 +185,7 @@ TEST(EnginePitchShift, EffectAddedMidStreamFadesIn) {
     const auto rest = decodeFloats(engine, h);
     out.insert(out.end(), rest.begin(), rest.end());
     ASSERT_EQ(out.size(), 2u * 66150);
-    float biggestStep = 0.0f;
-    for (std::size_t i = at - 4410; i < at + 22050; ++i)
-        biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
+    const float biggestStep = largestLeftStep(out, at - 4410, at + 22050);
     EXPECT_LT(biggestStep, 0.045f) << "the sine steps by at most 0.031 per sample";
 }
 
@@ -214,9 +211,7 @@ TEST(EnginePitchShift, RemovedEffectFadesBackToTheDrySignal) {
     const auto rest = decodeFloats(engine, h);
     out.insert(out.end(), rest.begin(), rest.end());
     ASSERT_EQ(out.size(), dry.size()) << "length kept";
-    float biggestStep = 0.0f;
-    for (std::size_t i = at - 4410; i < at + 22050; ++i)
-        biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
+    const float biggestStep = largestLeftStep(out, at - 4410, at + 22050);
     EXPECT_LT(biggestStep, 0.045f);
     // Half a second later the signal is the file's own, sample for sample.
     const std::size_t later = (at + 22050) * 2;

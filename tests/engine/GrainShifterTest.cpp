@@ -2,6 +2,7 @@
 // on how the input is cut up, and a mid-stream start that draws on the audio before it.
 #include "engine/shift/GrainShifter.h"
 #include "engine/shift/SincTable.h"
+#include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 using sonavel::engine::shift::GrainShifter;
 using sonavel::engine::shift::Shifter;
 using sonavel::engine::shift::SincTable;
+using sonavel::testsupport::largestLeftStep;
 
 namespace {
 
@@ -154,9 +156,7 @@ TEST(GrainShifter, MidStreamStartDrawsOnTheAudioBefore) {
     GrainShifter shifter(2.0, kRate, 2);
     shifter.prime(before.data(), start);
     const auto out = shift(shifter, after);
-    float biggestStep = 0.0f;
-    for (std::size_t i = 1; i < 8000; ++i)
-        biggestStep = std::max(biggestStep, std::fabs(out[i * 2] - out[(i - 1) * 2]));
+    const float biggestStep = largestLeftStep(out, 1, 8000);
     EXPECT_LT(biggestStep,
               1.1f * 2.0f * static_cast<float>(kPi * 880.0 * 0.5 / kRate)); // the sine's own slope
 }

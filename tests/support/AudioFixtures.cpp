@@ -2,6 +2,7 @@
 
 #include "support/ProcessRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -193,6 +194,13 @@ double measurePeakHz(const std::vector<float>& samples, double rate, double gues
     const double right = magnitude(best + step);
     const double denom = left - 2.0 * bestMag + right;
     return denom == 0.0 ? best : best + 0.5 * step * (left - right) / denom;
+}
+
+float largestLeftStep(const std::vector<float>& stereo, std::size_t from, std::size_t to) {
+    float largest = 0.0f;
+    for (std::size_t i = from; i < to; ++i)
+        largest = std::max(largest, std::fabs(stereo[i * 2] - stereo[(i - 1) * 2]));
+    return largest;
 }
 
 } // namespace sonavel::testsupport

@@ -74,4 +74,8 @@ bool encodeMp3(const std::string& wavPath, const std::string& mp3Path);
 // DFT one bin apart, refined by parabolic interpolation of the log magnitudes.
 double measurePeakHz(const std::vector<float>& samples, double rate, double guessHz);
 
+// The largest step between neighbouring samples of the left channel of interleaved stereo,
+// over frames [from, to) (from >= 1): a click shows as a step far above a clean signal's.
+float largestLeftStep(const std::vector<float>& stereo, std::size_t from, std::size_t to);
+
 } // namespace sonavel::testsupport
