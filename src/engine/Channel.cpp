@@ -19,11 +19,15 @@ Channel::Channel(Handle handle, SampleFormat format, std::uint32_t flags)
 
 Channel::~Channel() = default;
 
-std::size_t Channel::read(float* out, std::size_t frames, bool record) {
+std::size_t Channel::read(float* out, std::size_t frames, bool record, bool* jumped) {
     std::vector<Firing> firing;
     std::size_t produced = 0;
     {
         std::lock_guard lock(m_mutex);
+        if (jumped) {
+            *jumped = m_jumped;
+            m_jumped = false;
+        }
         produced = pullLocked(out, frames);
         if (record)
             recordLocked(out, produced);

@@ -33,7 +33,10 @@ public:
     // --- pulling (lock NOT held by the caller; syncs fire on this thread) ----------------
     // Produces up to `frames` processed frames; fewer only at the end (or a loop point
     // that has end syncs to run). Records the output into the history when `record`.
-    std::size_t read(float* out, std::size_t frames, bool record = false);
+    // `jumped`, when given, is set if the position jumped (a seek or a restart) since the
+    // last read that asked: taken under the same lock as the data, so the mixer always
+    // glides over the very block that follows the jump.
+    std::size_t read(float* out, std::size_t frames, bool record = false, bool* jumped = nullptr);
     // Calls the syncs queued by a *Locked operation (e.g. setPositionLocked).
     void runPendingSyncs();
 
@@ -42,6 +45,7 @@ public:
     virtual std::int64_t positionFrames() const;   // frames of output delivered so far
     bool setPositionLocked(std::int64_t frame);    // seeks; queues SetPosition syncs
     bool restartLocked();                          // back to the start, end flags cleared
+    void markJumpedLocked() { m_jumped = true; }   // a played channel's position jumped
     bool endedLocked() const { return m_endReported; }
     bool loopsLocked() const; // created with kLoop and not empty
     virtual std::uint32_t origBits() const { return 0; }
@@ -64,9 +68,6 @@ public:
     std::atomic<ActiveState> state{ActiveState::Stopped};
     std::atomic<float> volume{1.0f};
     std::atomic<bool> freed{false};
-    // Set when a played channel's position jumps (a seek or a restart); the mixer takes it
-    // and glides over the step instead of clicking.
-    std::atomic<bool> jumped{false};
 
     static constexpr std::uint32_t kHistoryFrames = 32768;
 
@@ -75,6 +76,10 @@ public:
         std::vector<float> source;
         double phase = 0.0;
         float lastGain = -1.0f;
+        // A jump's glide: the step still being faded out, and over how many more frames.
+        float glideLeft = 0.0f;
+        float glideRight = 0.0f;
+        std::size_t glideFrames = 0;
     };
     MixState mix;
 
@@ -117,6 +122,7 @@ private:
     bool m_endReported = false;
     bool m_loopPending = false;
     std::int64_t m_positionBase = 0;
+    bool m_jumped = false; // see read()
     std::int64_t m_delivered = 0;
 
     std::vector<float> m_history;

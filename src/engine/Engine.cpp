@@ -292,7 +292,7 @@ bool Engine::channelPlay(Handle channel, bool restart) {
         // A channel that played to its end starts again from the beginning.
         if (restart || (ch->endedLocked() && !ch->loopsLocked())) {
             ch->restartLocked();
-            ch->jumped = true;
+            ch->markJumpedLocked();
         }
         ch->state = ActiveState::Playing;
     }

@@ -80,9 +80,9 @@ bool Engine::channelSetPosition(Handle channel, std::int64_t pos, PosMode mode) 
         if (length >= 0 && frame > length)
             return failWith(ErrorCode::Position, false);
         moved = ch->setPositionLocked(frame);
+        if (moved)
+            ch->markJumpedLocked();
     }
-    if (moved)
-        ch->jumped = true;
     if (!moved)
         return failWith(ch->isFileStream() || dynamic_cast<TempoStream*>(ch.get()) ? ErrorCode::Position
                                                                                    : ErrorCode::NotFile,

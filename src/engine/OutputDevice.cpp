@@ -93,62 +93,84 @@ void OutputDevice::mixBlock() {
     m_channels.clear();
     m_snapshot(m_channels);
     m_mix.assign(kBlockFrames * 2, 0.0f);
-    for (const auto& ch : m_channels) {
-        const std::uint32_t chans = ch->format().chans;
-        m_pull.resize(kBlockFrames * chans);
-        const std::size_t got = ch->format().freq == m_freq ? ch->read(m_pull.data(), kBlockFrames, true)
-                                                            : pullResampled(*ch, m_pull.data(), kBlockFrames);
-        // Volume changes glide over one block: no click.
-        const float target = ch->volume.load();
-        const float from = ch->mix.lastGain < 0.0f ? target : ch->mix.lastGain;
-        const auto before = std::find_if(m_lastOut.begin(), m_lastOut.end(),
-                                         [&](const LastOut& o) { return o.channel == ch.get(); });
-        const bool entering = before == m_lastOut.end();
-        const bool jumped = ch->jumped.exchange(false);
-        float stepLeft = 0.0f; // the old value minus the new one, faded out over kDeclickFrames
-        float stepRight = 0.0f;
-        if (!entering && jumped && got > 0) {
-            stepLeft = before->left - m_pull[0] * from;
-            stepRight = before->right - (chans > 1 ? m_pull[1] : m_pull[0]) * from;
-        }
-        float lastLeft = 0.0f;
-        float lastRight = 0.0f;
-        for (std::size_t i = 0; i < got; ++i) {
-            const float gain = from + (target - from) * static_cast<float>(i) / kBlockFrames;
-            float left = m_pull[i * chans] * gain;
-            float right = (chans > 1 ? m_pull[i * chans + 1] : m_pull[i * chans]) * gain;
-            if (i < kDeclickFrames) {
-                const float w = static_cast<float>(i) / kDeclickFrames;
-                if (entering) {
-                    left *= w;
-                    right *= w;
-                } else {
-                    left += stepLeft * (1.0f - w);
-                    right += stepRight * (1.0f - w);
-                }
-            }
-            m_mix[i * 2] += left;
-            m_mix[i * 2 + 1] += right;
-            lastLeft = left;
-            lastRight = right;
-        }
-        if (got > 0)
-            m_nextOut.push_back({ch.get(), lastLeft, lastRight});
-        ch->mix.lastGain = target;
-        if (got < kBlockFrames) {
-            bool ended = false;
-            {
-                std::lock_guard lock(ch->mutex());
-                ended = ch->endedLocked() && !ch->loopsLocked();
-            }
-            ActiveState playing = ActiveState::Playing;
-            if (ended && !ch->freed && ch->state.compare_exchange_strong(playing, ActiveState::Stopped))
-                m_ended(ch);
-        }
-    }
+    for (const auto& ch : m_channels)
+        mixChannel(ch);
     mixTails();
     m_channels.clear(); // the last reference to a freed channel is dropped here, not in the callback
     m_ring.write(m_mix.data(), m_mix.size());
+}
+
+// Adds one block of the channel to the mix: at the device rate, with its volume ramp, its
+// fade-in when it enters, and a glide over every jump of its position.
+void OutputDevice::mixChannel(const std::shared_ptr<Channel>& ch) {
+    const std::uint32_t chans = ch->format().chans;
+    m_pull.resize(kBlockFrames * chans);
+    m_jumps.clear();
+    std::size_t got = 0;
+    if (ch->format().freq == m_freq) {
+        bool jumped = false;
+        got = ch->read(m_pull.data(), kBlockFrames, true, &jumped);
+        if (jumped)
+            m_jumps.push_back(0);
+    } else {
+        got = pullResampled(*ch, m_pull.data(), kBlockFrames, m_jumps);
+    }
+    // Volume changes glide over one block: no click.
+    const float target = ch->volume.load();
+    auto& mix = ch->mix;
+    const float from = mix.lastGain < 0.0f ? target : mix.lastGain;
+    const auto before = std::find_if(m_lastOut.begin(), m_lastOut.end(),
+                                     [&](const LastOut& o) { return o.channel == ch.get(); });
+    const bool entering = before == m_lastOut.end();
+    // A jump glides from the value heard just before it: the old value minus the new one,
+    // faded out over kDeclickFrames, across blocks if need be. A channel entering the mix
+    // fades in instead.
+    auto nextJump = m_jumps.begin();
+    if (entering) {
+        mix.glideFrames = 0;
+        if (nextJump != m_jumps.end() && *nextJump == 0)
+            ++nextJump;
+    }
+    float lastLeft = entering ? 0.0f : before->left;
+    float lastRight = entering ? 0.0f : before->right;
+    for (std::size_t i = 0; i < got; ++i) {
+        const float gain = from + (target - from) * static_cast<float>(i) / kBlockFrames;
+        float left = m_pull[i * chans] * gain;
+        float right = (chans > 1 ? m_pull[i * chans + 1] : m_pull[i * chans]) * gain;
+        if (entering && i < kDeclickFrames) {
+            const float w = static_cast<float>(i) / kDeclickFrames;
+            left *= w;
+            right *= w;
+        }
+        if (nextJump != m_jumps.end() && *nextJump == i) {
+            mix.glideLeft = lastLeft - left;
+            mix.glideRight = lastRight - right;
+            mix.glideFrames = kDeclickFrames;
+            ++nextJump;
+        }
+        if (mix.glideFrames > 0) {
+            const float w = static_cast<float>(mix.glideFrames--) / kDeclickFrames;
+            left += mix.glideLeft * w;
+            right += mix.glideRight * w;
+        }
+        m_mix[i * 2] += left;
+        m_mix[i * 2 + 1] += right;
+        lastLeft = left;
+        lastRight = right;
+    }
+    if (got > 0)
+        m_nextOut.push_back({ch.get(), lastLeft, lastRight});
+    mix.lastGain = target;
+    if (got < kBlockFrames) {
+        bool ended = false;
+        {
+            std::lock_guard lock(ch->mutex());
+            ended = ch->endedLocked() && !ch->loopsLocked();
+        }
+        ActiveState playing = ActiveState::Playing;
+        if (ended && !ch->freed && ch->state.compare_exchange_strong(playing, ActiveState::Stopped))
+            m_ended(ch);
+    }
 }
 
 // Channels heard at the end of the previous block but not in this one fade out from their
@@ -172,16 +194,25 @@ void OutputDevice::mixTails() {
     m_nextOut.clear();
 }
 
-std::size_t OutputDevice::pullResampled(Channel& ch, float* out, std::size_t frames) {
+std::size_t OutputDevice::pullResampled(Channel& ch, float* out, std::size_t frames,
+                                        std::vector<std::size_t>& jumps) {
     const std::uint32_t chans = ch.format().chans;
     const double step = static_cast<double>(ch.format().freq) / m_freq;
     auto& st = ch.mix;
     std::size_t produced = 0;
     std::vector<float> chunk(kBlockFrames * chans);
     for (; produced < frames; ++produced) {
-        const auto index = static_cast<std::size_t>(st.phase);
+        auto index = static_cast<std::size_t>(st.phase);
         if (st.source.size() / chans < index + 2) {
-            const std::size_t got = ch.read(chunk.data(), kBlockFrames, true);
+            bool jumped = false;
+            const std::size_t got = ch.read(chunk.data(), kBlockFrames, true, &jumped);
+            if (jumped) {
+                // What is still buffered belongs to the old position: the new one starts here.
+                st.source.clear();
+                st.phase -= static_cast<double>(index);
+                index = 0;
+                jumps.push_back(produced);
+            }
             st.source.insert(st.source.end(), chunk.begin(), chunk.begin() + static_cast<long>(got * chans));
             if (st.source.size() / chans < index + 2)
                 break;

@@ -42,7 +42,9 @@ private:
     static void sdlCallback(void* user, Uint8* stream, int len);
     void run();
     void mixBlock();
-    std::size_t pullResampled(Channel& ch, float* out, std::size_t frames);
+    void mixChannel(const std::shared_ptr<Channel>& ch);
+    // Adds to `jumps` each output frame where the channel's position jumped (a seek, a restart).
+    std::size_t pullResampled(Channel& ch, float* out, std::size_t frames, std::vector<std::size_t>& jumps);
 
     Snapshot m_snapshot;
     Ended m_ended;
@@ -71,6 +73,7 @@ private:
     std::vector<LastOut> m_lastOut;
     std::vector<LastOut> m_nextOut;
     std::vector<Tail> m_tails;
+    std::vector<std::size_t> m_jumps; // the frames of this block where the channel jumped
 
     std::vector<std::shared_ptr<Channel>> m_channels;
     std::vector<float> m_mix;

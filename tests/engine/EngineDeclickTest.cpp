@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <thread>
 
@@ -24,7 +25,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<float> playAndListen(const TempDir& dir, const std::string& song, bool shifted) {
+using Script = std::function<void(Engine&, Handle)>;
+
+// Plays `song` (optionally shifted by -0.32 semitones) through SDL's disk driver while
+// `script` drives the channel, and returns what the device was sent (interleaved stereo).
+std::vector<float> listen(const TempDir& dir, const std::string& song, bool shifted, const Script& script) {
     const auto heard = dir.file(shifted ? "shifted.raw" : "plain.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
@@ -39,19 +44,7 @@ std::vector<float> playAndListen(const TempDir& dir, const std::string& song, bo
             params.semitones = -0.32f;
             engine.fxSetParameters(engine.channelSetFX(h, FxType::PitchShift, 0), params);
         }
-        std::this_thread::sleep_for(100ms);
-        engine.channelPlay(h, false); // start
-        std::this_thread::sleep_for(400ms);
-        engine.channelPause(h);
-        std::this_thread::sleep_for(200ms);
-        engine.channelPlay(h, false); // resume
-        std::this_thread::sleep_for(300ms);
-        engine.channelSetPosition(h, engine.channelSeconds2Bytes(h, 0.5003)); // seek mid-wave
-        std::this_thread::sleep_for(300ms);
-        engine.channelPlay(h, true); // restart
-        std::this_thread::sleep_for(300ms);
-        engine.channelFree(h);
-        std::this_thread::sleep_for(100ms);
+        script(engine, h);
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_DISKAUDIOFILE");
@@ -62,23 +55,67 @@ std::vector<float> playAndListen(const TempDir& dir, const std::string& song, bo
     return samples;
 }
 
+// Checks that the tone was heard and that no step between neighbouring frames is much larger
+// than the steady 440 Hz tone's own largest step.
+void expectHeardWithoutClicks(const std::vector<float>& samples) {
+    const double steadyStep = 2.0 * std::numbers::pi * 440.0 / 44100.0 * 0.5;
+    ASSERT_GT(samples.size(), 44100u * 2) << "too little was played";
+    float peak = 0.0f;
+    double largest = 0.0;
+    std::size_t where = 0;
+    for (std::size_t i = 2; i < samples.size(); ++i) {
+        peak = std::max(peak, std::fabs(samples[i]));
+        const double step = std::fabs(samples[i] - samples[i - 2]);
+        if (step > largest) {
+            largest = step;
+            where = i / 2;
+        }
+    }
+    EXPECT_GT(peak, 0.45f) << "the tone was heard";
+    EXPECT_LT(largest, 2.0 * steadyStep) << "at " << static_cast<double>(where) / 44100.0 << " s";
+}
+
 TEST(EngineDeclick, StartPauseResumeSeekRestartAndFreeDoNotClick) {
     const TempDir dir;
     const auto song = dir.file("sine440.wav");
     ASSERT_TRUE(writeWav(song, sine(440.0, 5.0, 44100, 2), WavSamples::Float32));
-    const double steadyStep = 2.0 * std::numbers::pi * 440.0 / 44100.0 * 0.5;
     for (const bool shifted : {false, true}) {
         SCOPED_TRACE(shifted ? "shifted -0.32" : "plain");
-        const auto samples = playAndListen(dir, song, shifted);
-        ASSERT_GT(samples.size(), 44100u * 2) << "too little was played";
-        float peak = 0.0f;
-        double largest = 0.0;
-        for (std::size_t i = 2; i < samples.size(); ++i) {
-            peak = std::max(peak, std::fabs(samples[i]));
-            largest = std::max(largest, static_cast<double>(std::fabs(samples[i] - samples[i - 2])));
-        }
-        EXPECT_GT(peak, 0.45f) << "the tone was heard";
-        EXPECT_LT(largest, 2.0 * steadyStep);
+        expectHeardWithoutClicks(listen(dir, song, shifted, [](Engine& engine, Handle h) {
+            std::this_thread::sleep_for(100ms);
+            engine.channelPlay(h, false); // start
+            std::this_thread::sleep_for(400ms);
+            engine.channelPause(h);
+            std::this_thread::sleep_for(200ms);
+            engine.channelPlay(h, false); // resume
+            std::this_thread::sleep_for(300ms);
+            engine.channelSetPosition(h, engine.channelSeconds2Bytes(h, 0.5003)); // seek mid-wave
+            std::this_thread::sleep_for(300ms);
+            engine.channelPlay(h, true); // restart
+            std::this_thread::sleep_for(300ms);
+            engine.channelFree(h);
+            std::this_thread::sleep_for(100ms);
+        }));
+    }
+}
+
+// Seeks that land at any moment of the mixing thread's work, including between its reading a
+// block and its mixing it, still glide; so do seeks in a song the mixer resamples.
+TEST(EngineDeclick, RapidSeeksAtAnyMomentDoNotClick) {
+    const TempDir dir;
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        const auto song = dir.file("sine440-" + std::to_string(rate) + ".wav");
+        ASSERT_TRUE(writeWav(song, sine(440.0, 5.0, rate, 2), WavSamples::Float32));
+        expectHeardWithoutClicks(listen(dir, song, false, [](Engine& engine, Handle h) {
+            engine.channelPlay(h, false);
+            for (int i = 0; i < 1200; ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(1000 + 37 * (i % 50)));
+                engine.channelSetPosition(h, engine.channelSeconds2Bytes(h, 0.25 + 0.0011 * (i % 97)));
+            }
+            engine.channelFree(h);
+            std::this_thread::sleep_for(100ms);
+        }));
     }
 }
 
