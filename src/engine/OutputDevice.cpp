@@ -200,12 +200,12 @@ std::size_t OutputDevice::pullResampled(Channel& ch, float* out, std::size_t fra
     const double step = static_cast<double>(ch.format().freq) / m_freq;
     auto& st = ch.mix;
     std::size_t produced = 0;
-    std::vector<float> chunk(kBlockFrames * chans);
+    m_chunk.resize(kBlockFrames * chans);
     for (; produced < frames; ++produced) {
         auto index = static_cast<std::size_t>(st.phase);
         if (st.source.size() / chans < index + 2) {
             bool jumped = false;
-            const std::size_t got = ch.read(chunk.data(), kBlockFrames, true, &jumped);
+            const std::size_t got = ch.read(m_chunk.data(), kBlockFrames, true, &jumped);
             if (jumped) {
                 // What is still buffered belongs to the old position: the new one starts here.
                 st.source.clear();
@@ -213,7 +213,8 @@ std::size_t OutputDevice::pullResampled(Channel& ch, float* out, std::size_t fra
                 index = 0;
                 jumps.push_back(produced);
             }
-            st.source.insert(st.source.end(), chunk.begin(), chunk.begin() + static_cast<long>(got * chans));
+            st.source.insert(st.source.end(), m_chunk.begin(),
+                             m_chunk.begin() + static_cast<long>(got * chans));
             if (st.source.size() / chans < index + 2)
                 break;
         }

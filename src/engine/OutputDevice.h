@@ -78,6 +78,7 @@ private:
     std::vector<std::shared_ptr<Channel>> m_channels;
     std::vector<float> m_mix;
     std::vector<float> m_pull;
+    std::vector<float> m_chunk; // a resampled channel's source frames
     std::vector<float> m_drain;
 };
 
