@@ -6,10 +6,10 @@
 //
 // usage: engine_playback_cpu [seconds=10] [file]   (without a file, a 60 s test song is made)
 
+#include "CpuTime.h"
 #include "engine/Engine.h"
 
 #include <sndfile.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -25,13 +25,6 @@
 using namespace sonavel::engine;
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return tv(usage.ru_utime) + tv(usage.ru_stime);
-}
 
 // A chord of a few notes with vibrato and a little noise: enough texture for the shifter.
 std::string makeSong(double seconds) {

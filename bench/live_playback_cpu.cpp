@@ -9,10 +9,9 @@
 //
 // usage: live_playback_cpu SONG [seconds = whole song]
 
+#include "CpuTime.h"
 #include "core/tuning/PitchShift.h"
 #include "engine/Engine.h"
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,13 +26,6 @@ using namespace sonavel;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return tv(usage.ru_utime) + tv(usage.ru_stime);
-}
 
 // Runs of at least `minRun` exact zeros in the left channel of a float stereo file, after the
 // first sound and before the last.
