@@ -35,9 +35,20 @@ void seedTone(const fs::path& appFolder, const fs::path& resourceDir, const char
 }
 } // namespace
 
+fs::path installedResourceDir(const fs::path& executable) {
+    return (executable.parent_path() / SONAVEL_RESOURCES_FROM_BIN).lexically_normal();
+}
+
 SeedSources defaultSeedSources() {
-    return {fs::path(SONAVEL_RESOURCE_DIR),
-            {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}};
+    std::error_code ec;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    fs::path resources = fs::path(SONAVEL_RESOURCE_DIR);
+    if (!ec) {
+        const fs::path installed = installedResourceDir(executable);
+        if (fs::is_directory(installed, ec))
+            resources = installed;
+    }
+    return {resources, {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}};
 }
 
 void seedApplicationFolder(const fs::path& appFolder, const SeedSources& sources) {

@@ -9,12 +9,18 @@
 namespace sonavel::core {
 
 struct SeedSources {
-    std::filesystem::path resourceDir;             // where the build put the healing tones
+    std::filesystem::path resourceDir;             // where the healing tones were installed or built
     std::vector<std::filesystem::path> soundFonts; // candidates for chorium.SF2, first existing wins
 };
 
 inline constexpr const char* kSoundFontName = "chorium.SF2";
 
+// The read-only resources of an installed program: <prefix>/share/sonavel beside
+// <prefix>/bin/<program>.
+std::filesystem::path installedResourceDir(const std::filesystem::path& executable);
+
+// The installed resources when the running program has them beside it, else the build
+// folder's (a program started from its build folder, or a test).
 SeedSources defaultSeedSources();
 
 // Copies (or, when the resource is missing too, generates) 432.wav and 528.wav, and links

@@ -45,5 +45,10 @@ TEST(ResourceSeeder, NoFontAnywhereIsSilent) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(app.path() / kSoundFontName)));
 }
 
+TEST(ResourceSeeder, InstalledResourcesLieInTheSharedDataFolderOfTheProgramsPrefix) {
+    EXPECT_EQ(installedResourceDir("/usr/bin/sonavel"), fs::path("/usr/share/sonavel"));
+    EXPECT_EQ(installedResourceDir("/opt/x/bin/sonavel-cli"), fs::path("/opt/x/share/sonavel"));
+}
+
 } // namespace
 } // namespace sonavel::core
