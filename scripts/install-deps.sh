@@ -15,6 +15,10 @@ packages=(
   lame timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
   # headless window runs and screenshots
   xvfb xauth
+  # install and package checks: validators, MIME database, man pages, completion, .deb tools
+  desktop-file-utils appstream shared-mime-info groff-base file bash-completion dpkg-dev
+  # icon rendering (scripts/render-icons.sh)
+  librsvg2-bin
 )
 
 missing=()
