@@ -1,12 +1,15 @@
-// sonavel: the desktop program. Options for headless use:
+// sonavel: the desktop program. `sonavel SONG` loads the song as LOAD FILE would (the file
+// manager's "Open with"). Options for headless use:
 //   --screenshot FILE   build the window, save it as a PNG and exit
 //   --quit-when-idle    exit as soon as the window is idle (start-up timing)
 
 #include "ui/app/MainWindow.h"
+#include "ui/app/OpenWithDialogs.h"
 #include "ui/app/QtDialogs.h"
 #include "ui/app/Shell.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 
@@ -18,7 +21,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Sonavel"));
     QApplication::setApplicationVersion(QStringLiteral(SONAVEL_VERSION));
 
+    const char* const usage = "usage: sonavel [--screenshot FILE] [--quit-when-idle] [SONG]\n";
     QString screenshot;
+    QString song;
     bool quitWhenIdle = false;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -26,18 +31,31 @@ int main(int argc, char** argv) {
             screenshot = args[++i];
         } else if (args[i] == QLatin1String("--quit-when-idle")) {
             quitWhenIdle = true;
+        } else if (!args[i].startsWith(QLatin1Char('-')) && song.isEmpty()) {
+            song = args[i];
         } else {
-            std::fprintf(
-                stderr, "sonavel: unknown option %s\nusage: sonavel [--screenshot FILE] [--quit-when-idle]\n",
-                args[i].toLocal8Bit().constData());
+            std::fprintf(stderr, "sonavel: unexpected argument %s\n%s", args[i].toLocal8Bit().constData(),
+                         usage);
             return 2;
         }
     }
+    // Start-up changes the current folder: keep the song's full path.
+    if (!song.isEmpty()) {
+        const QFileInfo file(song);
+        if (!file.isFile()) {
+            std::fprintf(stderr, "sonavel: %s: no such file\n", song.toLocal8Bit().constData());
+            return 2;
+        }
+        song = file.absoluteFilePath();
+    }
 
-    sonavel::ui::QtDialogs dialogs;
+    sonavel::ui::QtDialogs qtDialogs;
+    sonavel::ui::OpenWithDialogs dialogs(qtDialogs);
     sonavel::ui::Shell shell(dialogs);
     if (!shell.start())
         return 1;
+    if (!song.isEmpty() && !dialogs.loadSong(*shell.window(), song))
+        std::fprintf(stderr, "sonavel: cannot load %s now\n", song.toLocal8Bit().constData());
 
     if (!screenshot.isEmpty()) {
         QApplication::processEvents();
