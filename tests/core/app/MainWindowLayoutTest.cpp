@@ -69,6 +69,11 @@ TEST(MainWindowLayout, ControlsThatMustNotOverlap) {
     }
 }
 
+TEST(MainWindowLayout, HealingToneButtonsNameTheirWaves) {
+    EXPECT_EQ(control("CmdJngle(0)").tooltip, "432 Hz Sound Wave");
+    EXPECT_EQ(control("CmdJngle(1)").tooltip, "528 Hz Sound Wave");
+}
+
 TEST(MainWindowLayout, PairsShareOnePlaceAndShowAtMostOne) {
     const std::pair<std::string_view, std::string_view> pairs[] = {
         {"CmdPlw", "Cmd_play"}, {"CmdStw", "Cmd_Stop"}, {"Cmd_Convert", "Cmd_Annulla"}};
