@@ -69,6 +69,38 @@ TEST(MainWindowLayout, ControlsThatMustNotOverlap) {
     }
 }
 
+// Controls the user presses or drags; the others only show something.
+bool takesInput(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Label:
+    case ControlKind::Image:
+    case ControlKind::Shape:
+    case ControlKind::PictureBox:
+        return false;
+    default:
+        return true;
+    }
+}
+
+TEST(MainWindowLayout, NoPassiveControlLiesOverAControlThatTakesInput) {
+    // Later controls are stacked over earlier ones. Every control of the visible area may be
+    // shown and enabled at some time, so each overlapping pair counts, hidden at start or not.
+    const auto all = mainWindowControls();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            const ControlSpec& below = all[i];
+            const ControlSpec& above = all[j];
+            if (isOffscreen(below) || isOffscreen(above) || !overlaps(below, above))
+                continue;
+            EXPECT_FALSE(takesInput(below.kind) && !takesInput(above.kind))
+                << above.name << " lies over " << below.name;
+        }
+    }
+    // The case that was wrong: the info texts' Exit button under the song length.
+    const auto index = [&](std::string_view name) { return &control(name) - all.data(); };
+    EXPECT_GT(index("Cndexit"), index("lblTime"));
+}
+
 TEST(MainWindowLayout, HealingToneButtonsNameTheirWaves) {
     EXPECT_EQ(control("CmdJngle(0)").tooltip, "432 Hz Sound Wave");
     EXPECT_EQ(control("CmdJngle(1)").tooltip, "528 Hz Sound Wave");

@@ -1,0 +1,51 @@
+#include "ui/support/WindowTest.h"
+
+#include "core/app/MainWindowLayout.h"
+#include "ui/widgets/PictureBox.h"
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+
+namespace sonavel::uitest {
+namespace {
+
+// The window as built from the layout: what is seen, what takes the mouse and the keyboard.
+class WindowLayoutTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(startShell());
+        QApplication::processEvents();
+    }
+    QWidget* client() { return window().clientArea(); }
+    // What the mouse reaches at the centre of `name`.
+    QWidget* hitAtCentreOf(const char* name) {
+        const QWidget* w = window().control(name);
+        return client()->childAt(w->geometry().center());
+    }
+    void press(QWidget* w, QPointF at) {
+        QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(w, &up);
+    }
+};
+
+TEST_F(WindowLayoutTest, ButtonsLieOverTheLabelsTheyOverlapAndTakeTheClicks) {
+    window().control("Cndexit")->show();
+    window().control<QLabel>("lblTime")->setText(QStringLiteral("0:30"));
+    EXPECT_EQ(hitAtCentreOf("Cndexit"), window().control("Cndexit"));
+    // Its right half too, where the song length lies beneath.
+    const QRect exit = window().control("Cndexit")->geometry();
+    EXPECT_EQ(client()->childAt(exit.right() - 2, exit.center().y()), window().control("Cndexit"));
+    EXPECT_EQ(hitAtCentreOf("CmdStopJ"), window().control("CmdStopJ"));
+}
+
+} // namespace
+} // namespace sonavel::uitest
