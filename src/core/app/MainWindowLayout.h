@@ -13,10 +13,17 @@
 namespace sonavel::core {
 
 inline constexpr int kTwipsPerPixel = 15;
-inline constexpr int kWindowWidthTwips = 10860; // including frame, title and menu bar
+// The visible area: controls placed beyond it are never seen (see isOffscreen).
+inline constexpr int kWindowWidthTwips = 10860;
 inline constexpr int kWindowHeightTwips = 6360;
 inline constexpr int kWindowWidthPx = kWindowWidthTwips / kTwipsPerPixel;
 inline constexpr int kWindowHeightPx = kWindowHeightTwips / kTwipsPerPixel;
+// The client area below the menu bar: it holds every control of the visible area whole,
+// down to the song's name along the bottom edge (LabelSongLength ends at 6495).
+inline constexpr int kClientWidthTwips = kWindowWidthTwips;
+inline constexpr int kClientHeightTwips = 6495;
+inline constexpr int kClientWidthPx = kClientWidthTwips / kTwipsPerPixel;
+inline constexpr int kClientHeightPx = kClientHeightTwips / kTwipsPerPixel;
 
 inline constexpr Rgb kWindowBackColour{255, 192, 192};
 inline constexpr Rgb kWindowTextColour{255, 255, 0};
@@ -63,6 +70,7 @@ struct ControlSpec {
     bool enabled = true;
     bool centred = false;
     bool transparent = false;
+    bool fitText = false;                      // labels: widen beyond `width` to show the whole text
     int minimum = 0, maximum = 100, value = 0; // sliders
     std::string_view picture = {};             // picture buttons and images: which symbol
 };

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -39,7 +40,10 @@ MainWindow::MainWindow(ShellContext& context, QWidget* parent) : QMainWindow(par
     buildMenus();
     buildControls();
     buildTimers();
-    setFixedSize(core::kWindowWidthPx, core::kWindowHeightPx);
+    // The client area holds the whole layout; the window is exactly the menu bar over it and
+    // cannot be resized.
+    m_client->setFixedSize(core::kClientWidthPx, core::kClientHeightPx);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
     createControllers();
 }
@@ -130,20 +134,6 @@ QAction* MainWindow::menuAction(std::string_view name) const {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     m_shell->onCloseRequested(event);
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    QTimer::singleShot(0, this, &MainWindow::fitFrame);
-}
-
-// The window measures 10860 x 6360 twips with its frame and title: once the window manager
-// has decorated it, shrink the inner size by the decoration.
-void MainWindow::fitFrame() {
-    const int dw = frameGeometry().width() - geometry().width();
-    const int dh = frameGeometry().height() - geometry().height();
-    if (dw > 0 || dh > 0)
-        setFixedSize(core::kWindowWidthPx - dw, core::kWindowHeightPx - dh);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,8 +1,8 @@
 #pragma once
-// frmMain: the fixed-size main window. It builds its controls, menus and timers from the
-// layout tables, creates the subsystem controllers and routes the window's own events
-// (keys first, close box) to them; behaviour lives in the controllers. Owned by Shell;
-// UI thread only.
+// frmMain: the fixed-size main window, its menu bar over a client area that holds the whole
+// layout. It builds its controls, menus and timers from the layout tables, creates the
+// subsystem controllers and routes the window's own events (keys first, close box) to them;
+// behaviour lives in the controllers. Owned by Shell; UI thread only.
 
 #include "ui/app/ShellContext.h"
 
@@ -52,7 +52,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -60,7 +59,6 @@ private:
     void buildMenus();
     void buildTimers();
     void createControllers();
-    void fitFrame();
 
     ShellContext& m_ctx;
     QWidget* m_client = nullptr;

@@ -82,6 +82,22 @@ bool takesInput(ControlKind kind) {
     }
 }
 
+TEST(MainWindowLayout, EveryControlOfTheVisibleAreaLiesWholeInTheClientArea) {
+    int seen = 0;
+    for (const auto& c : mainWindowControls()) {
+        if (isOffscreen(c))
+            continue;
+        ++seen;
+        EXPECT_GE(c.left, 0) << c.name;
+        EXPECT_GE(c.top, 0) << c.name;
+        EXPECT_LE(c.left + c.width, kClientWidthTwips) << c.name;
+        EXPECT_LE(c.top + c.height, kClientHeightTwips) << c.name;
+    }
+    EXPECT_GT(seen, 40);
+    EXPECT_EQ(kClientWidthPx, 724);
+    EXPECT_EQ(kClientHeightPx * kTwipsPerPixel, kClientHeightTwips) << "whole pixels";
+}
+
 TEST(MainWindowLayout, NoPassiveControlLiesOverAControlThatTakesInput) {
     // Later controls are stacked over earlier ones. Every control of the visible area may be
     // shown and enabled at some time, so each overlapping pair counts, hidden at start or not.

@@ -39,7 +39,9 @@ TEST_F(StartupTest, CreatesFoldersReadsSettingsAndShowsTheIdleWindow) {
     EXPECT_EQ(window().windowTitle(),
               QString(41, QLatin1Char(' ')) + QStringLiteral("Sonavel 1.0 -   Lumereth"));
     EXPECT_EQ(window().width(), 724);
-    EXPECT_EQ(window().height(), 424);
+    // The menu bar over a client area that holds the whole layout (433 px down to the song's name).
+    EXPECT_EQ(window().clientArea()->height(), 433);
+    EXPECT_EQ(window().height(), window().clientArea()->geometry().bottom() + 1);
     EXPECT_TRUE(window().control<QRadioButton>("OptTime(0)")->isChecked());
     EXPECT_EQ(state().HealingDuration, 1200);
     EXPECT_TRUE(window().control("LblFreq")->isVisible());

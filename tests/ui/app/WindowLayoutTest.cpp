@@ -37,6 +37,19 @@ protected:
     }
 };
 
+TEST_F(WindowLayoutTest, ClientAreaUnderTheMenuBarHoldsEveryVisibleControlWhole) {
+    EXPECT_EQ(client()->size(), QSize(core::kClientWidthPx, core::kClientHeightPx));
+    EXPECT_GE(client()->y(), window().menuBar()->geometry().bottom());
+    EXPECT_EQ(window().height(), client()->geometry().bottom() + 1) << "nothing below the client area";
+    for (const auto& c : core::mainWindowControls()) {
+        if (core::isOffscreen(c))
+            continue;
+        QWidget* w = window().control(c.name);
+        w->show(); // hidden ones are shown by their Parts at some time
+        EXPECT_TRUE(client()->rect().contains(w->geometry())) << c.name;
+    }
+}
+
 TEST_F(WindowLayoutTest, ButtonsLieOverTheLabelsTheyOverlapAndTakeTheClicks) {
     window().control("Cndexit")->show();
     window().control<QLabel>("lblTime")->setText(QStringLiteral("0:30"));
