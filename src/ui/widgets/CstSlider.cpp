@@ -16,6 +16,16 @@ constexpr qreal kTrack = 6.0;
 CstSlider::CstSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
+    if (orientation == Qt::Vertical) {
+        // A vertical slider has its minimum at the top: the volume sliders (0 = full volume)
+        // are loudest up. The Up key and the wheel move the knob up.
+        setInvertedAppearance(true);
+        setInvertedControls(true);
+    }
+}
+
+bool CstSlider::minimumAtStart() const {
+    return orientation() == Qt::Vertical ? invertedAppearance() : !invertedAppearance();
 }
 
 void CstSlider::setCaption(const QString& caption) {
@@ -46,9 +56,11 @@ QRectF CstSlider::trackRect() const {
 
 int CstSlider::valueAt(const QPointF& pos) const {
     const QRectF t = trackRect();
-    qreal f = orientation() == Qt::Vertical ? (t.bottom() - pos.y()) / t.height()
-                                            : (pos.x() - t.left()) / t.width();
+    qreal f =
+        orientation() == Qt::Vertical ? (pos.y() - t.top()) / t.height() : (pos.x() - t.left()) / t.width();
     f = std::clamp<qreal>(f, 0.0, 1.0);
+    if (!minimumAtStart())
+        f = 1.0 - f;
     return minimum() + static_cast<int>(std::lround(f * (maximum() - minimum())));
 }
 
@@ -83,23 +95,26 @@ void CstSlider::paintEvent(QPaintEvent*) {
     const QRectF t = trackRect();
     const qreal span = maximum() > minimum() ? maximum() - minimum() : 1;
     const qreal f = (sliderPosition() - minimum()) / span;
+    const qreal along = minimumAtStart() ? f : 1.0 - f; // from the top or left end
     const bool vertical = orientation() == Qt::Vertical;
     const QColor accent = isEnabled() ? QColor(150, 60, 140) : QColor(160, 160, 160);
 
     p.setPen(QPen(QColor(255, 255, 255, 170), 1));
     p.setBrush(QColor(90, 40, 80, 90));
     p.drawRoundedRect(t, kTrack / 2, kTrack / 2);
+    // The fill runs from the knob down to the bottom of a vertical slider (a level: full at
+    // the top, loudest) and from the left end to the knob of a horizontal one (progress).
     QRectF filled = t;
     if (vertical)
-        filled.setTop(t.bottom() - f * t.height());
+        filled.setTop(t.top() + along * t.height());
     else
-        filled.setWidth(f * t.width());
+        filled.setWidth(along * t.width());
     p.setPen(Qt::NoPen);
     p.setBrush(accent);
     p.drawRoundedRect(filled, kTrack / 2, kTrack / 2);
 
-    const QPointF centre = vertical ? QPointF(t.center().x(), t.bottom() - f * t.height())
-                                    : QPointF(t.left() + f * t.width(), t.center().y());
+    const QPointF centre = vertical ? QPointF(t.center().x(), t.top() + along * t.height())
+                                    : QPointF(t.left() + along * t.width(), t.center().y());
     QRadialGradient g(centre - QPointF(2, 2), kHandle);
     g.setColorAt(0, Qt::white);
     g.setColorAt(1, isEnabled() ? QColor(235, 200, 230) : QColor(210, 210, 210));

@@ -1,7 +1,8 @@
 #pragma once
 // The window's slider: a painted QSlider with a rounded track, a round handle and a
 // caption along the track (vertical sliders read it bottom to top). Clicking the track
-// jumps to that value. Owned by its parent widget; UI thread only.
+// jumps to that value; a vertical slider has its minimum at the top. Owned by its parent
+// widget; UI thread only.
 
 #include <QSlider>
 
@@ -22,6 +23,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    bool minimumAtStart() const; // the minimum at the top or left end
     QRectF trackRect() const;
     QRectF captionRect() const;
     int valueAt(const QPointF& pos) const;

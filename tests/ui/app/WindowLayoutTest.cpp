@@ -60,5 +60,22 @@ TEST_F(WindowLayoutTest, ButtonsLieOverTheLabelsTheyOverlapAndTakeTheClicks) {
     EXPECT_EQ(hitAtCentreOf("CmdStopJ"), window().control("CmdStopJ"));
 }
 
+TEST_F(WindowLayoutTest, VerticalSlidersHaveTheirMinimumAtTheTop) {
+    for (const char* name : {"SldVolume", "Sld_Jng"}) {
+        SCOPED_TRACE(name);
+        auto* slider = window().control<QAbstractSlider>(name);
+        press(slider, QPointF(slider->width() / 2.0, 1));
+        EXPECT_EQ(slider->value(), slider->minimum());
+        press(slider, QPointF(slider->width() / 2.0, slider->height() / 3.0));
+        EXPECT_GT(slider->value(), slider->minimum());
+        EXPECT_LT(slider->value(), slider->maximum());
+        // Up moves the knob up, towards the minimum.
+        const int before = slider->value();
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(slider, &up);
+        EXPECT_LT(slider->value(), before);
+    }
+}
+
 } // namespace
 } // namespace sonavel::uitest

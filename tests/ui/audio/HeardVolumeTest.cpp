@@ -3,6 +3,8 @@
 #include "ui/audio/PlayerFixture.h"
 
 #include <QAbstractSlider>
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <cmath>
 #include <cstdlib>
@@ -54,6 +56,30 @@ TEST_F(HeardVolumeTest, SliderAt100IsSilentAndAt0PlaysAtFullVolume) {
         SCOPED_TRACE(value);
         load(song);
         window().control<QAbstractSlider>("SldVolume")->setValue(value);
+        const std::uintmax_t from = heardBytes();
+        ASSERT_TRUE(press("CmdPlw"));
+        runFor(600);
+        ASSERT_TRUE(press("CmdStw"));
+        runFor(100);
+        EXPECT_NEAR(peakSince(from), peak, 0.02f);
+    }
+}
+
+TEST_F(HeardVolumeTest, KnobPulledToTheTopPlaysAtFullVolumeAndToTheBottomIsSilent) {
+    const std::string song = sineSong("a.wav", 440, 3);
+    ASSERT_TRUE(waitUntil([&] { return heardBytes() > 0; })) << "the disk driver wrote nothing";
+    auto* slider = window().control<QAbstractSlider>("SldVolume");
+    const std::pair<double, float> cases[] = {{0.0, 0.5f}, {1.0, 0.0f}}; // top, bottom of the slider
+    for (const auto& [where, peak] : cases) {
+        SCOPED_TRACE(where);
+        load(song);
+        const QPointF at(slider->width() / 2.0, where * (slider->height() - 1));
+        QMouseEvent down(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(slider, &up);
         const std::uintmax_t from = heardBytes();
         ASSERT_TRUE(press("CmdPlw"));
         runFor(600);
