@@ -4,6 +4,7 @@
 #include "ui/widgets/ConvertedPlayer.h"
 #include "ui/widgets/CstSlider.h"
 #include "ui/widgets/Decorations.h"
+#include "ui/widgets/FitLabel.h"
 #include "ui/widgets/Look.h"
 #include "ui/widgets/OptionButton.h"
 #include "ui/widgets/PictureBox.h"
@@ -50,7 +51,14 @@ QWidget* makeButton(const core::ControlSpec& s, QWidget* parent) {
 }
 
 QWidget* makeLabel(const core::ControlSpec& s, QWidget* parent) {
-    auto* l = new QLabel(qs(s.caption), parent);
+    QLabel* l = nullptr;
+    if (s.fitText) {
+        auto* fit = new FitLabel(qs(s.caption), parent);
+        fit->setLayoutWidth(twipsRect(s).width());
+        l = fit;
+    } else {
+        l = new QLabel(qs(s.caption), parent);
+    }
     l->setAlignment(s.centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));
     l->setWordWrap(s.height > 600);
     l->setTextFormat(Qt::PlainText);

@@ -77,5 +77,19 @@ TEST_F(WindowLayoutTest, VerticalSlidersHaveTheirMinimumAtTheTop) {
     }
 }
 
+TEST_F(WindowLayoutTest, TextsAreNotCutShort) {
+    auto* pos = window().control<QLabel>("lblPos");
+    auto* busy = window().control<QLabel>("Label1");
+    pos->setText(QStringLiteral("Pos: 123456789"));
+    pos->show();
+    busy->show();
+    for (QLabel* label : {pos, busy}) {
+        label->grab(); // a new text is fitted once painted
+        QApplication::processEvents();
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << label->objectName().toStdString();
+    }
+}
+
 } // namespace
 } // namespace sonavel::uitest
