@@ -9,6 +9,7 @@
 #include "ui/widgets/OptionButton.h"
 #include "ui/widgets/PictureBox.h"
 #include "ui/widgets/SonaButton.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,6 +139,8 @@ QWidget* createControl(const core::ControlSpec& s, QWidget* parent) {
         w->setToolTip(qs(s.tooltip));
     if (!s.tooltipTitle.empty())
         w->setProperty("tooltipTitle", qs(s.tooltipTitle));
+    if (const QSize own = symbolPictureSize(qs(s.picture)); s.kind == K::Image && !own.isEmpty())
+        w->resize(own); // a picture of its own is shown at its size
     w->setEnabled(s.enabled);
     w->setHidden(!s.visible);
     return w;

@@ -29,9 +29,18 @@ void RoundedFrame::paintEvent(QPaintEvent*) {
 
 SymbolImage::SymbolImage(const QString& symbol, QWidget* parent) : QWidget(parent), m_symbol(symbol) {}
 
+QSize SymbolImage::sizeHint() const {
+    const QSize own = symbolPictureSize(m_symbol);
+    return own.isEmpty() ? QWidget::sizeHint() : own;
+}
+
 void SymbolImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    drawSymbol(p, m_symbol, rect(), isEnabled() ? QColor(255, 255, 255) : QColor(200, 200, 200));
+    const QColor colour = isEnabled() ? QColor(255, 255, 255) : QColor(200, 200, 200);
+    if (symbolPictureSize(m_symbol).isEmpty())
+        drawSymbol(p, m_symbol, rect(), colour);
+    else
+        drawSymbolPicture(p, m_symbol, rect(), colour);
 }
 
 MediaPanel::MediaPanel(QWidget* parent) : QWidget(parent) {}

@@ -22,10 +22,13 @@ private:
     bool m_filled;
 };
 
+// A symbol drawn to fit the control, or, for a symbol that is a picture of its own (the
+// note), that picture at its own size from the control's top-left corner.
 class SymbolImage : public QWidget {
     Q_OBJECT
 public:
     SymbolImage(const QString& symbol, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -58,4 +58,38 @@ void drawSymbol(QPainter& p, const QString& symbol, const QRectF& area, const QC
     p.restore();
 }
 
+QSize symbolPictureSize(const QString& symbol) {
+    if (symbol == QLatin1String("note"))
+        return {16, 24};
+    return {};
+}
+
+void drawSymbolPicture(QPainter& p, const QString& symbol, const QRectF& area, const QColor& colour) {
+    if (symbol != QLatin1String("note")) {
+        drawSymbol(p, symbol, area, colour);
+        return;
+    }
+    // An eighth note: a tilted head at the bottom left, a stem and a flag, with a dark outline
+    // so that it shows on the light and the dark parts of the background.
+    const qreal w = area.width();
+    const qreal h = area.height();
+    const qreal x = area.left();
+    const qreal y = area.top();
+    QPainterPath note;
+    note.addEllipse(QRectF(x + 0.5, y + h * 0.70, w * 0.62, h * 0.27));
+    note.addRect(QRectF(x + w * 0.50, y + h * 0.06, w * 0.12, h * 0.78));
+    QPainterPath flag;
+    flag.moveTo(x + w * 0.62, y + h * 0.06);
+    flag.cubicTo(x + w * 0.82, y + h * 0.20, x + w * 1.02, y + h * 0.30, x + w * 0.88, y + h * 0.58);
+    flag.cubicTo(x + w * 0.86, y + h * 0.42, x + w * 0.76, y + h * 0.34, x + w * 0.62, y + h * 0.30);
+    flag.closeSubpath();
+    note = note.united(flag);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 0, 40, 200), 1.0));
+    p.setBrush(colour);
+    p.drawPath(note);
+    p.restore();
+}
+
 } // namespace sonavel::ui

@@ -91,5 +91,19 @@ TEST_F(WindowLayoutTest, TextsAreNotCutShort) {
     }
 }
 
+TEST_F(WindowLayoutTest, HealingNoteIsDrawnAtItsOwnSize) {
+    QWidget* note = window().control("ImgNote(0)");
+    note->show();
+    EXPECT_GE(note->width(), 14);
+    EXPECT_GE(note->height(), 20);
+    const QImage shot = note->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ink += qRed(shot.pixel(x, y)) > 240 && qGreen(shot.pixel(x, y)) > 240 &&
+                   qBlue(shot.pixel(x, y)) > 240;
+    EXPECT_GT(ink, 40) << "a note, not a speck";
+}
+
 } // namespace
 } // namespace sonavel::uitest
