@@ -31,12 +31,15 @@ void PictureBox::clear() {
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), m_back);
-    if (!m_image.isNull() && m_scaled)
+    if (!m_image.isNull() && m_scaled) {
         p.drawImage(rect(), m_image);
-    else if (!m_image.isNull())
+    } else if (!m_image.isNull()) {
         p.drawImage(QPoint(0, 0), m_image);
-    p.setPen(QColor(255, 255, 255, 160));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    } else {
+        // Only the empty box gets a frame: an image is shown in its own colours, every pixel.
+        p.setPen(QColor(255, 255, 255, 160));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 } // namespace sonavel::ui

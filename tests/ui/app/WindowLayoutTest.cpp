@@ -105,5 +105,17 @@ TEST_F(WindowLayoutTest, HealingNoteIsDrawnAtItsOwnSize) {
     EXPECT_GT(ink, 40) << "a note, not a speck";
 }
 
+TEST_F(WindowLayoutTest, WaveformPanelShowsItsImageUnscaledInItsOwnColours) {
+    auto* panel = window().control<ui::PictureBox>("Picture5");
+    QImage image(panel->size(), QImage::Format_RGB32);
+    image.fill(QColor(10, 20, 30));
+    image.setPixel(0, 0, qRgb(200, 100, 50));
+    panel->setImageUnscaled(image);
+    const QImage shot = panel->grab().toImage();
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(200, 100, 50));
+    for (const QPoint p : {QPoint(1, 0), QPoint(0, 1), QPoint(panel->width() - 1, panel->height() - 1)})
+        EXPECT_EQ(shot.pixel(p), qRgb(10, 20, 30)) << p.x() << "," << p.y();
+}
+
 } // namespace
 } // namespace sonavel::uitest
