@@ -141,6 +141,12 @@ QWidget* createControl(const core::ControlSpec& s, QWidget* parent) {
         w->setProperty("tooltipTitle", qs(s.tooltipTitle));
     if (const QSize own = symbolPictureSize(qs(s.picture)); s.kind == K::Image && !own.isEmpty())
         w->resize(own); // a picture of its own is shown at its size
+    if (core::isOffscreen(s)) {
+        // Never seen, so never reached with the keyboard either.
+        w->setFocusPolicy(Qt::NoFocus);
+        for (auto* child : w->findChildren<QWidget*>())
+            child->setFocusPolicy(Qt::NoFocus);
+    }
     w->setEnabled(s.enabled);
     w->setHidden(!s.visible);
     return w;

@@ -60,6 +60,22 @@ TEST_F(WindowLayoutTest, ButtonsLieOverTheLabelsTheyOverlapAndTakeTheClicks) {
     EXPECT_EQ(hitAtCentreOf("CmdStopJ"), window().control("CmdStopJ"));
 }
 
+TEST_F(WindowLayoutTest, TabReachesOnlyControlsInsideTheVisibleArea) {
+    int reachable = 0;
+    QWidget* w = &window();
+    do {
+        w = w->nextInFocusChain();
+        const bool takesTab =
+            (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&window());
+        if (!takesTab || !client()->isAncestorOf(w))
+            continue;
+        ++reachable;
+        const QRect place(w->mapTo(client(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(client()->rect().contains(place)) << w->objectName().toStdString();
+    } while (w != &window());
+    EXPECT_GT(reachable, 10) << "the visible buttons still take the keyboard";
+}
+
 TEST_F(WindowLayoutTest, VerticalSlidersHaveTheirMinimumAtTheTop) {
     for (const char* name : {"SldVolume", "Sld_Jng"}) {
         SCOPED_TRACE(name);
