@@ -21,9 +21,10 @@ public:
 
     void load(); // a press of CmdCarica
 
-    // The folder the next open dialog starts in: the user's home until a song is chosen,
-    // then the folder of the last chosen song.
+    // The folder the next song dialog starts in: the user's home until a song is chosen,
+    // then the folder of the last chosen song. The 432/440 check's dialog shares it.
     const QString& dialogFolder() const { return m_dialogFolder; }
+    void setDialogFolder(const QString& folder) { m_dialogFolder = folder; }
 
 private:
     void resetControls();

@@ -4,9 +4,12 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/QtText.h"
 #include "ui/app/WaitCursor.h"
+#include "ui/audio/LoadController.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QVariant>
 
@@ -44,11 +47,16 @@ void TuningCheckController::cancelled() {
 
 void TuningCheckController::runCheck() {
     m_ctx.state.CurrentSongPath.clear();
-    const std::optional<QString> chosen = m_ctx.dialogs.openFile(loadSongRequest(QString()));
+    // The song dialog is one for the whole window: it opens where it was last left.
+    auto* load = m_window.controller<LoadController>();
+    const QString folder = load ? load->dialogFolder() : QDir::homePath();
+    const std::optional<QString> chosen = m_ctx.dialogs.openFile(loadSongRequest(folder));
     if (!chosen) {
         cancelled();
         return;
     }
+    if (load)
+        load->setDialogFolder(QFileInfo(*chosen).absolutePath());
     setCaption("LabelSongLength", *chosen);
 
     core::PitchResult result = core::PitchResult::failure(0, {});

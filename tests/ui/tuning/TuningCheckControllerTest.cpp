@@ -4,7 +4,9 @@
 #include "support/TempDir.h"
 #include "ui/tuning/TuningCheckController.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 
 #include <memory>
@@ -121,6 +123,28 @@ TEST_F(TuningCheckTest, MeasuresARealSongAndASilentOne) {
     EXPECT_EQ(dialogs.messages[0].text, "Frequenza 432Hertz");
     EXPECT_EQ(dialogs.messages[1].text, "Frequenza 440Hertz");
     EXPECT_EQ(text("LblFreqS"), "440");
+}
+
+TEST_F(TuningCheckTest, DialogOpensWhereTheLastSongDialogWasLeftElseAtHome) {
+    testsupport::TempDir checked;
+    testsupport::TempDir loaded;
+    const std::string song = checked.file("quiet.wav");
+    ASSERT_TRUE(testsupport::writeWav(song, testsupport::silence(1.0)));
+    dialogs.files.push_back(QString::fromStdString(song));
+    check().runCheck();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].initialFolder, QDir::homePath()) << "not the application folder";
+
+    // LOAD FILE opens where the check was left, and the next check where LOAD FILE was left.
+    const std::string other = loaded.file("other.wav");
+    ASSERT_TRUE(testsupport::writeWav(other, testsupport::silence(1.0)));
+    dialogs.files.push_back(QString::fromStdString(other));
+    window().control<QAbstractButton>("CmdCarica")->click();
+    dialogs.files.push_back(std::nullopt);
+    check().runCheck();
+    ASSERT_EQ(dialogs.fileRequests.size(), 3u);
+    EXPECT_EQ(dialogs.fileRequests[1].initialFolder, QString::fromStdString(checked.path().string()));
+    EXPECT_EQ(dialogs.fileRequests[2].initialFolder, QString::fromStdString(loaded.path().string()));
 }
 
 } // namespace
