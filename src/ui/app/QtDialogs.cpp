@@ -36,7 +36,8 @@ MessageAnswer QtDialogs::message(const QString& text, const QString& title, Mess
                                  MessageButtons buttons) {
     QMessageBox box(owner());
     box.setText(text);
-    box.setWindowTitle(title);
+    // Qt shows the application's name for an empty title; a blank title stays blank.
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
     switch (icon) {
     case MessageIcon::None:
         box.setIcon(QMessageBox::NoIcon);
