@@ -13,7 +13,7 @@ namespace sonavel::ui {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
-// Values as the original message-box answers, so they can be stored as numbers.
+// Fixed numbers (the common message-box answer codes), so an answer can be kept as a number.
 enum class MessageAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 struct FileRequest {
