@@ -46,4 +46,10 @@ struct VolumeParams {
     float seconds = 0.0f; // how long the change takes
 };
 
+// Every field is 32 bits with no padding, so a record can travel as raw bytes.
+static_assert(sizeof(ReverbParams) == 4 * 4);
+static_assert(sizeof(CompressorParams) == 6 * 4);
+static_assert(sizeof(PeakingBand) == 6 * 4);
+static_assert(sizeof(VolumeParams) == 2 * 4);
+
 } // namespace sonavel::engine
