@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // Start-up changes the current folder: keep the song's full path.
+    // Start-up changes the current folder: keep full paths.
+    if (!screenshot.isEmpty())
+        screenshot = QFileInfo(screenshot).absoluteFilePath();
     if (!song.isEmpty()) {
         const QFileInfo file(song);
         if (!file.isFile()) {

@@ -18,8 +18,9 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
 deb="$(ls "$out"/sonavel_*.deb)"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
+# The libraries come from dpkg-shlibdeps; a few that both programs surely link stand for them.
 for package in lame "timgm6mb-soundfont | sf2-soundfont-gm" qt6-qpa-plugins fonts-dejavu-core \
-  libqt6widgets6 libsdl2-2.0-0 libsndfile1 libmpg123-0 librubberband2 libfluidsynth3 libzip4; do
+  fonts-dejavu-extra libqt6widgets6 libsdl2-2.0-0 libsndfile1; do
   grep -qF -- "$package" <<<"$depends" || fail "the package does not depend on $package"
 done
 

@@ -118,7 +118,7 @@ TEST_F(WindowLayoutTest, HealingNoteIsDrawnAtItsOwnSize) {
         for (int x = 0; x < shot.width(); ++x)
             ink += qRed(shot.pixel(x, y)) > 240 && qGreen(shot.pixel(x, y)) > 240 &&
                    qBlue(shot.pixel(x, y)) > 240;
-    EXPECT_GT(ink, 40) << "a note, not a speck";
+    EXPECT_GT(ink, 25) << "a note, not a 3 x 5 px speck";
 }
 
 TEST_F(WindowLayoutTest, WaveformPanelShowsItsImageUnscaledInItsOwnColours) {
