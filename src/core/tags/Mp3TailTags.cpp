@@ -14,6 +14,14 @@ Mp3TailTags Mp3TailTags::parse(ByteView tail) {
         tags.id3v1 = Id3v1Block::parse(tail.last(Id3v1Block::kSize).data());
         if (tags.id3v1) {
             beforeTag = tail.first(tail.size() - Id3v1Block::kSize);
+            auto text = [](const std::string& raw) {
+                return TagText::utf8OrLatin1({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+            };
+            tags.title = text(tags.id3v1->title);
+            tags.artist = text(tags.id3v1->artist);
+            tags.album = text(tags.id3v1->album);
+            tags.year = text(tags.id3v1->year);
+            tags.comment = text(tags.id3v1->comment);
             tags.referenceTuning = LeadingNumber::parse(tags.id3v1->comment);
             tags.referenceTuningText = LeadingNumber::text(tags.id3v1->comment);
         }

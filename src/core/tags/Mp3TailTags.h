@@ -17,7 +17,10 @@ public:
     // The tail a reader needs at most: a whole Lyrics3 block and the ID3v1 tag.
     static constexpr std::size_t kTailBytes = Lyrics3Block::kMaxTotalSize + Id3v1Block::kSize;
 
-    std::optional<Id3v1Block> id3v1;
+    std::optional<Id3v1Block> id3v1; // the tag's raw single-byte fields
+    // The ID3v1 fields as UTF-8 (the bytes read as ISO-8859-1 unless they are valid UTF-8);
+    // empty without a tag.
+    std::string title, artist, album, year, comment;
     Lyrics3Block lyrics3;
     // The number at the start of the ID3v1 comment (432 for "432" or "432 Hz"); nullopt
     // without a tag or without a leading number.

@@ -50,7 +50,8 @@ TEST(ForeignTags, ReadsTagsWrittenByMutagenAndId3v2) {
     const auto tail = Mp3TailTags::read(dir.file("song.mp3"), error);
     ASSERT_TRUE(tail) << error;
     ASSERT_TRUE(tail->id3v1);
-    EXPECT_EQ(tail->id3v1->title, "Canzone d?amore");
+    EXPECT_EQ(tail->title, "Canzone d?amore");
+    EXPECT_EQ(tail->artist, "Citt\u00e0"); // ISO-8859-1 in the tag
     EXPECT_EQ(tail->referenceTuningText, "432");
     EXPECT_FALSE(tail->lyrics3.present());
 }
