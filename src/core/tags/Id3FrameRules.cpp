@@ -38,14 +38,18 @@ void takeTrack(Id3TagInfo& info, const std::string& text) {
     info.trackTotal = trackValue(std::string_view(text).substr(slash + 1)).value_or(0);
 }
 
-std::string preview(ByteView data) {
-    const ByteView body =
-        data.empty() ? data : data.subspan(1, std::min(data.size() - 1, Id3FrameRules::kPreviewBytes));
-    std::string bytes(body.begin(), body.end());
-    for (char& c : bytes)
+// The start of a frame the reader keeps no result for: text frames decoded in their encoding,
+// anything else as single-byte characters after its first byte; control characters as blanks.
+std::string preview(std::string_view id, ByteView data) {
+    if (data.empty())
+        return {};
+    const ByteView head = data.first(std::min(data.size(), Id3FrameRules::kPreviewBytes + 1));
+    std::string text =
+        id.front() == 'T' ? TagText::decode(head.subspan(1), head[0]) : TagText::latin1(head.subspan(1));
+    for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20)
             c = ' ';
-    return TagText::utf8OrLatin1({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    return text;
 }
 
 std::string* textResult(Id3TagInfo& info, std::string_view id) {
@@ -122,7 +126,7 @@ std::optional<std::string> Id3FrameRules::apply(std::string_view id, ByteView da
         picture.imageSize = data.size() - description.next;
         info.pictures.push_back(std::move(picture));
     } else {
-        info.otherFrames.push_back({std::string(id), data.size(), preview(data)});
+        info.otherFrames.push_back({std::string(id), data.size(), preview(id, data)});
     }
     return std::nullopt;
 }

@@ -43,6 +43,8 @@ Id3v2Builder fullTag() {
         .sylt({{"Hel", 1000}, {"lo", 2000}, {"\nWorld", 3000}}, 2, 0, "Words")
         .picture("image/png", 3, "Cover", kImage)
         .text("TXXX", "user text")
+        .text("TPE2", "Orchestra \u00e8", 1)
+        .frame("PRIV", {'o', 'w', 'n', 0, 1, 2})
         .padding(256);
     return tag;
 }
@@ -73,9 +75,13 @@ TEST(Id3v2Reader, ReadsEveryResultOfATag) {
     EXPECT_EQ(Bytes(tag.begin() + cover.imageOffset, tag.begin() + cover.imageOffset + cover.imageSize),
               kImage);
     EXPECT_EQ(std::string(tag.begin() + cover.frameOffset, tag.begin() + cover.frameOffset + 4), "APIC");
-    ASSERT_EQ(r.info.otherFrames.size(), 1u);
+    ASSERT_EQ(r.info.otherFrames.size(), 3u);
     EXPECT_EQ(r.info.otherFrames[0].id, "TXXX");
     EXPECT_EQ(r.info.otherFrames[0].preview, "user text");
+    EXPECT_EQ(r.info.otherFrames[1].preview, "Orchestra \u00e8");
+    EXPECT_EQ(r.info.otherFrames[2].id, "PRIV");
+    EXPECT_EQ(r.info.otherFrames[2].size, 6u);
+    EXPECT_EQ(r.info.otherFrames[2].preview, "wn   ");
 }
 
 TEST(Id3v2Reader, SyltRowsMarkLineStartsAndKeepASpareRow) {
