@@ -13,6 +13,8 @@ packages=(
   libfftw3-dev libfluidsynth-dev libzip-dev libaubio-dev
   # run time: encoder, General MIDI font, fonts for the serif and sans faces
   lame timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
+  # tags written by other tools, read back by the tag reader tests
+  python3 python3-mutagen id3v2
   # headless window runs and screenshots
   xvfb xauth
   # install and package checks: validators, MIME database, man pages, completion, .deb tools

@@ -3,6 +3,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/PitchCommand.h"
+#include "cli/TagsCommand.h"
 
 #include <array>
 
@@ -17,6 +18,9 @@ const std::array kCommands{
             "tell whether each file is tuned to 440 Hz, to 432 Hz or neither", &runCheckCommand},
     Command{"convert", "convert --target HZ [--force] [--out DIR] [-j N] FILE...",
             "retune songs to a target (174 ... 963 Hz) into MP3 files", &runConvertCommand},
+    Command{"tags", "tags [--json] FILE...",
+            "show the ID3v2.3, ID3v1 and Lyrics3 tags, reference tuning and embedded lyrics",
+            &runTagsCommand},
 };
 
 } // namespace

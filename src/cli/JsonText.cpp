@@ -126,4 +126,10 @@ JsonObject& JsonObject::addFixed(std::string_view name, double value, int decima
     return *this;
 }
 
+JsonObject& JsonObject::addJson(std::string_view name, std::string_view json) {
+    key(name);
+    m_fields += json;
+    return *this;
+}
+
 } // namespace sonavel::cli

@@ -15,6 +15,8 @@ public:
     JsonObject& add(std::string_view key, bool value);
     // A number written with exactly `decimals` decimals.
     JsonObject& addFixed(std::string_view key, double value, int decimals);
+    // A value that is already JSON text (a nested object or array).
+    JsonObject& addJson(std::string_view key, std::string_view json);
     std::string text() const { return "{" + m_fields + "}"; }
 
 private:
