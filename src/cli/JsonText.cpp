@@ -126,4 +126,10 @@ JsonObject& JsonObject::addFixed(std::string_view name, double value, int decima
     return *this;
 }
 
+JsonObject& JsonObject::addNull(std::string_view name) {
+    key(name);
+    m_fields += "null";
+    return *this;
+}
+
 } // namespace sonavel::cli

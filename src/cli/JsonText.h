@@ -15,6 +15,7 @@ public:
     JsonObject& add(std::string_view key, bool value);
     // A number written with exactly `decimals` decimals.
     JsonObject& addFixed(std::string_view key, double value, int decimals);
+    JsonObject& addNull(std::string_view key);
     std::string text() const { return "{" + m_fields + "}"; }
 
 private:
