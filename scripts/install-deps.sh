@@ -13,6 +13,8 @@ packages=(
   libfftw3-dev libfluidsynth-dev libzip-dev libaubio-dev
   # run time: encoder, General MIDI font, fonts for the serif and sans faces
   lame timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
+  # tuning evaluation set (bench/precise_tuning_eval.sh): MIDI rendering and its sound font
+  fluidsynth fluid-soundfont-gm
   # headless window runs and screenshots
   xvfb xauth
 )
