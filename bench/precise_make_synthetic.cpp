@@ -22,7 +22,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 struct Variant {
     int rate = 44100;
     int channels = 2;
-    double inharmonicity = 0.0; // B of f_h = h f0 sqrt(1 + B h^2)
+    double inharmonicity = 0.0; // B of f_h = h f0 sqrt((1 + B h^2) / (1 + B)): the fundamental on the note
     double vibratoCents = 0.0;
     bool drums = false;
     bool reverb = false;
@@ -38,7 +38,7 @@ void addNote(std::vector<double>& mono, int rate, double start, double length, d
     const double vibratoPhase = phase(rng);
     const int partials = 10;
     for (int h = 1; h <= partials; ++h) {
-        const double f = h * f0 * std::sqrt(1.0 + v.inharmonicity * h * h);
+        const double f = h * f0 * std::sqrt((1.0 + v.inharmonicity * h * h) / (1.0 + v.inharmonicity));
         if (f > 0.45 * rate) {
             break;
         }
