@@ -15,6 +15,8 @@ packages=(
   lame timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
   # tags written by other tools, read back by the tag reader tests
   python3 python3-mutagen id3v2
+  # tuning evaluation set (bench/precise_tuning_eval.sh): MIDI rendering and its sound font
+  fluidsynth fluid-soundfont-gm
   # headless window runs and screenshots
   xvfb xauth
   # install and package checks: validators, MIME database, man pages, completion, .deb tools

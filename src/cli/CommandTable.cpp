@@ -12,7 +12,8 @@ namespace sonavel::cli {
 namespace {
 
 const std::array kCommands{
-    Command{"pitch", "pitch [--json] FILE...", "measure the reference tuning (A4, 424-448 Hz) of each file",
+    Command{"pitch", "pitch [--json] FILE...",
+            "measure the reference tuning (A4, 424-448 Hz) of each file; --precise adds A4 to 0.01 Hz",
             &runPitchCommand},
     Command{"check", "check [--json] FILE...",
             "tell whether each file is tuned to 440 Hz, to 432 Hz or neither", &runCheckCommand},

@@ -17,6 +17,8 @@ public:
     JsonObject& addFixed(std::string_view key, double value, int decimals);
     // A value that is already JSON text (a nested object or array).
     JsonObject& addJson(std::string_view key, std::string_view json);
+    // The value null.
+    JsonObject& addNull(std::string_view key);
     std::string text() const { return "{" + m_fields + "}"; }
 
 private:
