@@ -1,0 +1,35 @@
+#pragma once
+// Turns the lyric events of a MIDI or KAR song into the lyric tables, following the karaoke
+// text conventions: "/", "\" or "<" at the start of a syllable and "|" at its end start a new
+// line, "@" entries (KAR information such as the title) carry no text, and all text is shown
+// in capitals. Stateless; any thread, one tables record at a time.
+
+#include <cstdint>
+#include <span>
+
+namespace sonavel::engine {
+class SmfFile;
+}
+
+namespace sonavel::core {
+
+class LyricTables;
+
+class KaraokeText {
+public:
+    // Lyric events are used when there are at least this many...
+    static constexpr std::size_t kMinLyricMarks = 6;
+    // ...else text events when there are at least this many; else the song has no lyrics.
+    static constexpr std::size_t kMinTextMarks = 21;
+    static constexpr std::size_t kMaxSyllables = 851;
+
+    // Rebuilds the tables from a song's bytes; syllable times are tick x msPerTick. Returns
+    // HasLyrics. Without lyrics the tables are left empty (start record, one empty line).
+    static bool prepareWordsForDisplay(std::span<const std::uint8_t> bytes, double msPerTick,
+                                       LyricTables& tables);
+
+    // Fills SyllableTable, LyricLines and HasLyrics from a parsed song (DisplayLines untouched).
+    static void extractMidiLyrics(const engine::SmfFile& file, double msPerTick, LyricTables& tables);
+};
+
+} // namespace sonavel::core
