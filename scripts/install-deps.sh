@@ -11,8 +11,8 @@ packages=(
   # audio engine
   libsdl2-dev libsndfile1-dev libmpg123-dev librubberband-dev libsoundtouch-dev
   libfftw3-dev libfluidsynth-dev libzip-dev libaubio-dev
-  # run time: encoder, General MIDI font, fonts for the serif and sans faces
-  lame timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
+  # run time: encoder, General MIDI fonts (FluidR3_GM, TimGM6mb as the fallback), fonts for the serif and sans faces
+  lame fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
   # headless window runs and screenshots
   xvfb xauth
 )
