@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace sonavel::engine;
@@ -158,6 +159,36 @@ TEST(SmfFile, FilesThatCannotBeSongsAreRefusedBeforeReading) {
     karaokeSong().save(good);
     EXPECT_TRUE(file.load(good));
     EXPECT_EQ(file.marks(meta::kText).size(), karaokeTexts().size());
+}
+
+} // namespace
+
+namespace {
+
+// The seed files of the MIDI fuzz targets: every one is read the way its name says. With
+// SONAVEL_MIDI_SEED_DIR set, they are left in that folder for a fuzzing run.
+TEST(MidiSeeds, EverySeedReadsAsItsNameSays) {
+    TempDir dir;
+    const char* keep = std::getenv("SONAVEL_MIDI_SEED_DIR");
+    const std::string folder = keep ? std::string(keep) : dir.path().string();
+    writeMidiSeeds(folder);
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        SmfFile file;
+        const bool ok = file.load(entry.path().string());
+        ++seeds;
+        if (name == "zero-division.mid") {
+            EXPECT_EQ(file.error(), SmfError::ZeroDivision);
+        } else if (name == "running-status-at-start.mid") {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(file.damaged());
+        } else {
+            EXPECT_TRUE(ok) << name;
+            EXPECT_EQ(file.damaged(), name == "truncated.kar") << name;
+        }
+    }
+    EXPECT_GE(seeds, 10);
 }
 
 } // namespace
