@@ -2,6 +2,7 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/ConvertCommand.h"
+#include "cli/LyricsCommand.h"
 #include "cli/PitchCommand.h"
 
 #include <array>
@@ -17,6 +18,9 @@ const std::array kCommands{
             "tell whether each file is tuned to 440 Hz, to 432 Hz or neither", &runCheckCommand},
     Command{"convert", "convert --target HZ [--force] [--out DIR] [-j N] FILE...",
             "retune songs to a target (174 ... 963 Hz) into MP3 files", &runConvertCommand},
+    Command{"lyrics", "lyrics [--json | --lrc] FILE...",
+            "print the timed syllables of MIDI and KAR songs, or their lines as time-tagged text",
+            &runLyricsCommand},
 };
 
 } // namespace

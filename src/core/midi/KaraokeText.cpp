@@ -24,17 +24,22 @@ bool KaraokeText::prepareWordsForDisplay(std::span<const std::uint8_t> bytes, do
     return tables.HasLyrics;
 }
 
+std::vector<engine::SmfMark> KaraokeText::lyricMarks(const engine::SmfFile& file) {
+    std::vector<engine::SmfMark> marks = file.marks(engine::meta::kLyric);
+    if (marks.size() >= kMinLyricMarks)
+        return marks;
+    marks = file.marks(engine::meta::kText);
+    if (marks.size() >= kMinTextMarks)
+        return marks;
+    return {};
+}
+
 void KaraokeText::extractMidiLyrics(const engine::SmfFile& file, double msPerTick, LyricTables& tables) {
     tables.SyllableTable.assign(1, LyricTables::startRecord());
     tables.LyricLines.assign(1, std::string());
     tables.HasLyrics = false;
 
-    std::vector<engine::SmfMark> marks = file.marks(engine::meta::kLyric);
-    if (marks.size() < kMinLyricMarks) {
-        marks = file.marks(engine::meta::kText);
-        if (marks.size() < kMinTextMarks)
-            return;
-    }
+    const std::vector<engine::SmfMark> marks = lyricMarks(file);
 
     std::int32_t n = 0;
     std::int32_t c = 0;
@@ -43,6 +48,8 @@ void KaraokeText::extractMidiLyrics(const engine::SmfFile& file, double msPerTic
         tables.growLines(n);
         c = 0;
     };
+    if (marks.empty())
+        return;
     for (std::size_t i = 0; i < marks.size() && i < kMaxSyllables; ++i) {
         std::string text = CodePageText::upperUtf8(marks[i].text);
         if (text.empty())

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace sonavel::engine {
 class SmfFile;
-}
+struct SmfMark;
+} // namespace sonavel::engine
 
 namespace sonavel::core {
 
@@ -27,6 +29,10 @@ public:
     // HasLyrics. Without lyrics the tables are left empty (start record, one empty line).
     static bool prepareWordsForDisplay(std::span<const std::uint8_t> bytes, double msPerTick,
                                        LyricTables& tables);
+
+    // The marks the syllables come from: the lyric events, else the text events, else none
+    // (too few of either). Syllable i + 1 of the tables is mark i.
+    static std::vector<engine::SmfMark> lyricMarks(const engine::SmfFile& file);
 
     // Fills SyllableTable, LyricLines and HasLyrics from a parsed song (DisplayLines untouched).
     static void extractMidiLyrics(const engine::SmfFile& file, double msPerTick, LyricTables& tables);
