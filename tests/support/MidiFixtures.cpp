@@ -106,27 +106,6 @@ SmfWriter songOfLength(double seconds) {
     return writer;
 }
 
-SmfWriter denseGeneralMidiSong(double seconds) {
-    SmfWriter writer(1, 480);
-    writer.addTrack().tempo(0, 500000);
-    const auto eighths = static_cast<std::uint32_t>(seconds * 4.0);
-    for (int channel = 0; channel < 16; ++channel) {
-        auto& track = writer.addTrack();
-        track.program(0, channel, channel * 8).controller(0, channel, 91, 60).controller(0, channel, 93, 30);
-        for (std::uint32_t i = 0; i < eighths; ++i) {
-            const std::uint32_t tick = i * 240;
-            if (channel == 9) {
-                track.note(tick, 120, 9, i % 2 ? 38 : 36).note(tick, 120, 9, 42, 70);
-            } else {
-                const int root = 36 + channel * 3 + static_cast<int>(i % 5);
-                track.note(tick, 230, channel, root, 80).note(tick, 230, channel, root + 4, 70);
-                track.note(tick, 230, channel, root + 7, 70);
-            }
-        }
-    }
-    return writer;
-}
-
 namespace {
 
 void le(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {

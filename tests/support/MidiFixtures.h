@@ -40,9 +40,6 @@ SmfWriter sustainedNoteSong(int key, double seconds);
 // A song exactly `seconds` long (its last event at that time), 120 BPM, division 480.
 SmfWriter songOfLength(double seconds);
 
-// A dense General MIDI song: 16 channels (drums on 9), eighth notes in chords, `seconds` long.
-SmfWriter denseGeneralMidiSong(double seconds);
-
 // A SoundFont 2 file with one preset (bank 0, program 0): a looped sine that sounds exactly
 // 440 Hz at key 69, so rendered pitch shows the synthesiser's tuning alone.
 void writeSineSoundFont(const std::string& path);
