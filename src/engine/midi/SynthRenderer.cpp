@@ -24,6 +24,8 @@ SynthRenderer::SynthRenderer(std::uint32_t sampleRate) : m_rate(sampleRate == 0 
     fluid_settings_setnum(m_settings, "synth.sample-rate", static_cast<double>(m_rate));
     fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
     m_synth = new_fluid_synth(m_settings);
+    for (int channel = 0; channel < kChannels && m_synth; ++channel)
+        applyTuning(channel);
 }
 
 SynthRenderer::~SynthRenderer() {
@@ -76,23 +78,31 @@ double SynthRenderer::fineTuneCents(int channel) const {
 }
 
 void SynthRenderer::setTranspose(int semitones) {
-    m_transpose = std::clamp(semitones, -24, 24);
+    m_transpose.store(std::clamp(semitones, -24, 24), std::memory_order_relaxed);
+    if (!m_synth)
+        return;
     for (int channel = 0; channel < kChannels; ++channel)
-        applyTuning(channel);
+        reactivateTuning(channel);
 }
 
 // The fine tuning goes through an octave tuning of its own per channel, which keeps
 // fractions of a cent (the fine-tune generator holds whole cents only); the transposition is
-// whole semitones of coarse tune.
+// whole semitones of coarse tune. Building the tuning allocates, so it happens here, on the
+// thread that changes the setting.
 void SynthRenderer::applyTuning(int channel) {
     if (!m_synth)
         return;
-    const double cents = m_fineCents[static_cast<std::size_t>(channel)];
     std::array<double, 12> octave;
-    octave.fill(cents);
+    octave.fill(m_fineCents[static_cast<std::size_t>(channel)]);
     fluid_synth_activate_octave_tuning(m_synth, kTuningBank, channel, "fine tune", octave.data(), 1);
+    reactivateTuning(channel);
+}
+
+// Puts a channel's existing tuning and transposition back after the song reset the channel;
+// safe on the rendering thread (nothing is built).
+void SynthRenderer::reactivateTuning(int channel) {
     fluid_synth_activate_tuning(m_synth, channel, kTuningBank, channel, 1);
-    const double coarse = channel == kDrumChannel ? 0.0 : m_transpose;
+    const int coarse = channel == kDrumChannel ? 0 : m_transpose.load(std::memory_order_relaxed);
     fluid_synth_set_gen(m_synth, channel, GEN_COARSETUNE, static_cast<float>(coarse));
 }
 
@@ -137,7 +147,7 @@ void SynthRenderer::sendEvent(const SmfFile& file, const SmfEvent& event) {
                           nullptr, nullptr, nullptr, 0);
         // A GM or GS reset in the song must not undo the chosen tuning.
         for (int channel = 0; channel < kChannels; ++channel)
-            applyTuning(channel);
+            reactivateTuning(channel);
         return;
     }
     if (!event.isChannel())
@@ -159,7 +169,7 @@ void SynthRenderer::sendEvent(const SmfFile& file, const SmfEvent& event) {
     case 0xB0:
         fluid_synth_cc(m_synth, channel, event.data1, event.data2);
         if (event.data1 == kControlResetAll)
-            applyTuning(channel);
+            reactivateTuning(channel);
         break;
     case 0xC0:
         fluid_synth_program_change(m_synth, channel, event.data1);
@@ -180,7 +190,7 @@ void SynthRenderer::resetChannels() {
         return;
     fluid_synth_system_reset(m_synth);
     for (int channel = 0; channel < kChannels; ++channel)
-        applyTuning(channel);
+        reactivateTuning(channel);
 }
 
 void SynthRenderer::render(float* stereo, std::uint32_t frames) {

@@ -9,6 +9,7 @@
 #include "engine/midi/MidiSequencer.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -59,7 +60,7 @@ public:
     double fineTuneCents(int channel) const;
     // Semitones added to every channel but the drum channel (-24 .. +24).
     void setTranspose(int semitones);
-    int transpose() const { return m_transpose; }
+    int transpose() const { return m_transpose.load(std::memory_order_relaxed); }
     // Channel volume controller (0 .. 127), as the song's own volume controllers set it.
     void setChannelVolume(int channel, int volume);
     int channelVolume(int channel) const;
@@ -83,13 +84,14 @@ public:
 
 private:
     void applyTuning(int channel);
+    void reactivateTuning(int channel);
 
     std::uint32_t m_rate;
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
     int m_fontId = 0;
     std::array<double, kChannels> m_fineCents{};
-    int m_transpose = 0;
+    std::atomic<int> m_transpose{0};
 };
 
 } // namespace sonavel::engine
