@@ -11,12 +11,12 @@ packages=(
   # audio engine
   libsdl2-dev libsndfile1-dev libmpg123-dev librubberband-dev libsoundtouch-dev
   libfftw3-dev libfluidsynth-dev libzip-dev libaubio-dev
-  # run time: encoder, General MIDI font, fonts for the serif and sans faces
-  lame timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
+  # run time: encoder, General MIDI fonts (FluidR3_GM, TimGM6mb as the fallback), fonts for the serif and sans faces
+  lame fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
   # tags written by other tools, read back by the tag reader tests
   python3 python3-mutagen id3v2
-  # tuning evaluation set (bench/precise_tuning_eval.sh): MIDI rendering and its sound font
-  fluidsynth fluid-soundfont-gm
+  # tuning evaluation set (bench/precise_tuning_eval.sh): MIDI rendering
+  fluidsynth
   # headless window runs and screenshots
   xvfb xauth
   # install and package checks: validators, MIME database, man pages, completion, .deb tools

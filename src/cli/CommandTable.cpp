@@ -2,6 +2,7 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/ConvertCommand.h"
+#include "cli/LyricsCommand.h"
 #include "cli/PitchCommand.h"
 #include "cli/TagsCommand.h"
 
@@ -22,6 +23,9 @@ const std::array kCommands{
     Command{"tags", "tags [--json] FILE...",
             "show the ID3v2.3, ID3v1 and Lyrics3 tags, reference tuning and embedded lyrics",
             &runTagsCommand},
+    Command{"lyrics", "lyrics [--json | --lrc] FILE...",
+            "print the timed syllables of MIDI and KAR songs, or their lines as time-tagged text",
+            &runLyricsCommand},
 };
 
 } // namespace

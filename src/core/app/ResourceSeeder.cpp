@@ -1,5 +1,6 @@
 #include "core/app/ResourceSeeder.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -48,21 +49,40 @@ SeedSources defaultSeedSources() {
         if (fs::is_directory(installed, ec))
             resources = installed;
     }
-    return {resources, {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}};
+    return {resources, {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+                         "/usr/share/sounds/sf2/default-GM.sf2"}};
 }
 
 void seedApplicationFolder(const fs::path& appFolder, const SeedSources& sources) {
     seedTone(appFolder, sources.resourceDir, "432.wav", 432.0);
     seedTone(appFolder, sources.resourceDir, "528.wav", 528.0);
     const fs::path font = appFolder / kSoundFontName;
-    if (present(font))
-        return;
+    fs::path best;
     for (const auto& candidate : sources.soundFonts) {
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) {
-            fs::create_symlink(candidate, font, ec);
-            return;
+            best = candidate;
+            break;
         }
+    }
+    if (present(font)) {
+        // Only a link this seeding made is replaced: by a better font installed since, or when
+        // its font has gone. A font the user put there stays.
+        std::error_code ec;
+        if (best.empty() || !fs::is_symlink(font, ec))
+            return;
+        const fs::path target = fs::read_symlink(font, ec);
+        if (ec || target == best)
+            return;
+        const bool ours = std::find(sources.soundFonts.begin(), sources.soundFonts.end(), target) !=
+                          sources.soundFonts.end();
+        if (!ours && fs::exists(target, ec))
+            return;
+        fs::remove(font, ec);
+    }
+    if (!best.empty()) {
+        std::error_code ec;
+        fs::create_symlink(best, font, ec);
     }
 }
 

@@ -39,6 +39,30 @@ TEST(ResourceSeeder, CopiesTonesAndLinksTheFontOnlyWhenMissing) {
     EXPECT_TRUE(fs::is_symlink(app.path() / kSoundFontName));
 }
 
+TEST(ResourceSeeder, TheFontLinkMovesToABetterFontInstalledLaterButNeverOverAUsersFont) {
+    shelltest::TempFolder res;
+    shelltest::TempFolder app;
+    const auto small = res.write("TimGM6mb.sf2", "small");
+    const auto best = res.path() / "FluidR3_GM.sf2";
+    seedApplicationFolder(app.path(), {res.path(), {best, small}});
+    EXPECT_EQ(fs::read_symlink(app.path() / kSoundFontName), small);
+
+    res.write("FluidR3_GM.sf2", "large");
+    seedApplicationFolder(app.path(), {res.path(), {best, small}});
+    EXPECT_EQ(fs::read_symlink(app.path() / kSoundFontName), best);
+
+    // A link to a font of the user's choosing stays, and so does a real file.
+    fs::remove(app.path() / kSoundFontName);
+    const auto own = res.write("own.sf2", "mine");
+    fs::create_symlink(own, app.path() / kSoundFontName);
+    seedApplicationFolder(app.path(), {res.path(), {best, small}});
+    EXPECT_EQ(fs::read_symlink(app.path() / kSoundFontName), own);
+    fs::remove(app.path() / kSoundFontName);
+    app.write(kSoundFontName, "user's font");
+    seedApplicationFolder(app.path(), {res.path(), {best, small}});
+    EXPECT_EQ(content(app.path() / kSoundFontName), "user's font");
+}
+
 TEST(ResourceSeeder, NoFontAnywhereIsSilent) {
     shelltest::TempFolder app;
     seedApplicationFolder(app.path(), {app.path() / "nowhere", {app.path() / "no.sf2"}});
