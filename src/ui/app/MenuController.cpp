@@ -2,9 +2,8 @@
 
 #include "core/app/DeploymentLinks.h"
 #include "ui/app/AboutDialog.h"
-#include "ui/app/MainWindow.h"
 #include "ui/app/QtText.h"
-#include "ui/app/ShellController.h"
+#include "ui/app/WindowParts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,12 +22,11 @@ bool startIfInstalled(const QString& program, const QStringList& arguments) {
 }
 } // namespace
 
-MenuController::MenuController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context),
+MenuController::MenuController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_ctx(context),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       m_startProgram(startIfInstalled) {
-    connect(m_window.menuAction("MnuExit"), &QAction::triggered, this,
-            [this] { m_window.shell().exitFromMenu(); });
+    connect(m_window.menuAction("MnuExit"), &QAction::triggered, this, &MenuController::exitRequested);
     connect(m_window.menuAction("MnuAbout"), &QAction::triggered, this, [this] { showAbout(); });
     if (auto* forum = m_window.control<QAbstractButton>("CmdForum"))
         connect(forum, &QAbstractButton::clicked, this, &MenuController::openForum);
@@ -90,7 +88,7 @@ void MenuController::dmenu() {
 
 AboutDialog* MenuController::showAbout() {
     if (!m_about) {
-        m_about = new AboutDialog(&m_window);
+        m_about = new AboutDialog(m_window.windowWidget());
         connect(m_about, &AboutDialog::mailRequested, this, &MenuController::openMail);
         connect(m_about, &AboutDialog::socialPageRequested, this, &MenuController::openSocialPage);
     }

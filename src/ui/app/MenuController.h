@@ -15,12 +15,12 @@
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class MenuController : public QObject {
     Q_OBJECT
 public:
-    MenuController(MainWindow& window, ShellContext& context);
+    MenuController(WindowParts& window, ShellContext& context);
 
     void dismenu();
     void enamenu();
@@ -44,6 +44,9 @@ public:
 
     static QUrl mailUrl();
 
+signals:
+    void exitRequested(); // "E&xit"
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -51,7 +54,7 @@ private:
     void setMenusEnabled(bool enabled);
     void setEnabled(std::string_view name, bool enabled);
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
     QPointer<AboutDialog> m_about;
     UrlOpener m_openUrl;

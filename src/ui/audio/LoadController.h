@@ -11,13 +11,12 @@
 
 namespace sonavel::ui {
 
-class MainWindow;
-class PlayerController;
+class WindowParts;
 
 class LoadController : public QObject {
     Q_OBJECT
 public:
-    LoadController(MainWindow& window, ShellContext& context);
+    LoadController(WindowParts& window, ShellContext& context);
 
     void load(); // a press of CmdCarica
 
@@ -25,11 +24,21 @@ public:
     // then the folder of the last chosen song.
     const QString& dialogFolder() const { return m_dialogFolder; }
 
+signals:
+    // An audio song or an archive has been chosen: the player prepares it (PlayAudio).
+    void audioSongChosen();
+    void displaysClearRequested();    // Clear
+    void tempFilesRemovalRequested(); // KillTemp
+    void variablesResetRequested();   // ZeroVariables
+    // PerPausa: reopen the output on the default device; the program ends when that fails.
+    void outputReopenRequested();
+    void errorReported(const QString& message); // the audio error box
+
 private:
     void resetControls();
-    void loadMidi(PlayerController& player);
+    void loadMidi();
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
     QString m_dialogFolder;
 };

@@ -2,7 +2,7 @@
 
 #include "core/healing/ToneFade.h"
 #include "core/tuning/SolfeggioTargets.h"
-#include "ui/app/MainWindow.h"
+#include "ui/app/WindowParts.h"
 #include "ui/widgets/Look.h"
 #include "ui/widgets/SonaButton.h"
 
@@ -25,8 +25,8 @@ std::string indexed(const char* name, int i) {
 
 } // namespace
 
-HealingController::HealingController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context) {
+HealingController::HealingController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_ctx(context) {
     for (int i = 0; i < core::HealingSession::kSoundCount; ++i) {
         if (auto* b = m_window.control<QAbstractButton>(indexed("CmdJngle", i)))
             connect(b, &QAbstractButton::clicked, this, [this, i] { cmdJngle(i); });
@@ -54,7 +54,7 @@ HealingController::HealingController(MainWindow& window, ShellContext& context)
     }
     if (auto* o = m_window.control<QAbstractButton>("OptTime(0)"))
         o->setChecked(true);
-    m_ctx.state.HealingDuration = m_session.healingDuration();
+    m_ctx.healing.HealingDuration = m_session.healingDuration();
 }
 
 HealingController::~HealingController() {
@@ -131,7 +131,7 @@ void HealingController::stopTimer3() {
 void HealingController::startStream(int index) {
     const std::filesystem::path file = m_ctx.appFolder / core::HealingSession::soundFileName(index);
     engine::Engine& engine = m_ctx.engine;
-    m_stream = engine.streamCreateFile(file.string(), m_ctx.state.FloatSampleFlag | engine::flags::kLoop |
+    m_stream = engine.streamCreateFile(file.string(), m_ctx.startup.FloatSampleFlag | engine::flags::kLoop |
                                                           engine::flags::kUnicode);
     if (m_stream == 0)
         return; // a missing or unreadable file: the period runs without sound
@@ -194,7 +194,7 @@ void HealingController::showState() {
     }
     if (auto* o = m_window.control<QAbstractButton>(indexed("OptTime", m_session.selectedOption())))
         o->setChecked(true);
-    m_ctx.state.HealingDuration = m_session.healingDuration();
+    m_ctx.healing.HealingDuration = m_session.healingDuration();
 }
 
 } // namespace sonavel::ui

@@ -19,12 +19,12 @@ class ToneFade;
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class HealingController : public QObject {
     Q_OBJECT
 public:
-    HealingController(MainWindow& window, ShellContext& context);
+    HealingController(WindowParts& window, ShellContext& context);
     ~HealingController() override;
 
     // The controls' and timers' handlers; tests drive them directly.
@@ -58,7 +58,7 @@ private:
     void stopTimers();
     void showState();
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
     core::HealingSession m_session;
     engine::Handle m_stream = 0;

@@ -1,7 +1,7 @@
 #include "ui/healing/InfoController.h"
 
 #include "core/healing/InfoTexts.h"
-#include "ui/app/MainWindow.h"
+#include "ui/app/WindowParts.h"
 #include "ui/widgets/Look.h"
 
 #include <QAbstractButton>
@@ -17,8 +17,8 @@ constexpr double k639PointSize = 11.0;
 constexpr int k639Index = 7;
 } // namespace
 
-InfoController::InfoController(MainWindow& window, ShellContext& /*context*/)
-    : QObject(&window), m_window(window) {
+InfoController::InfoController(WindowParts& window, ShellContext& /*context*/)
+    : QObject(window.windowWidget()), m_window(window) {
     for (int i = 1; i <= core::kInfoTextCount; ++i) {
         if (QAction* a = m_window.menuAction("dlsbank(" + std::to_string(i) + ")"))
             connect(a, &QAction::triggered, this, [this, i] { showInfo(i); });

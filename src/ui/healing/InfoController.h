@@ -9,12 +9,12 @@
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class InfoController : public QObject {
     Q_OBJECT
 public:
-    InfoController(MainWindow& window, ShellContext& context);
+    InfoController(WindowParts& window, ShellContext& context);
 
     // Menu item dlsbank(index), index 1..10; other indices do nothing.
     void showInfo(int index);
@@ -22,7 +22,7 @@ public:
     void cndexit();
 
 private:
-    MainWindow& m_window;
+    WindowParts& m_window;
 };
 
 } // namespace sonavel::ui

@@ -3,7 +3,7 @@
 #include "core/app/AppFolder.h"
 #include "core/app/MainWindowLayout.h"
 #include "core/tuning/SolfeggioTargets.h"
-#include "ui/app/MainWindow.h"
+#include "ui/app/WindowParts.h"
 #include "ui/widgets/ConvertedPlayer.h"
 #include "ui/widgets/Look.h"
 #include "ui/widgets/SonaButton.h"
@@ -20,8 +20,8 @@ constexpr int kBeforeDialogMs = 1000;
 constexpr int kBeforePlayMs = 2000;
 } // namespace
 
-OutputController::OutputController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context) {
+OutputController::OutputController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_ctx(context) {
     if (auto* out = m_window.control<QAbstractButton>("CmdOut"))
         connect(out, &QAbstractButton::clicked, this, &OutputController::runOutput);
     if (ConvertedPlayer* p = player())

@@ -12,12 +12,12 @@
 namespace sonavel::ui {
 
 class ConvertedPlayer;
-class MainWindow;
+class WindowParts;
 
 class OutputController : public QObject {
     Q_OBJECT
 public:
-    OutputController(MainWindow& window, ShellContext& context);
+    OutputController(WindowParts& window, ShellContext& context);
 
     // The whole command: waits, dialog, then the player on the chosen file.
     void runOutput();
@@ -28,7 +28,7 @@ public:
 private:
     ConvertedPlayer* player() const;
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
 };
 

@@ -1,9 +1,9 @@
 #include "ui/tuning/TuningCheckController.h"
 
 #include "core/tuning/TuningVerdict.h"
-#include "ui/app/MainWindow.h"
 #include "ui/app/QtText.h"
 #include "ui/app/WaitCursor.h"
+#include "ui/app/WindowParts.h"
 
 #include <QAction>
 #include <QFile>
@@ -12,8 +12,8 @@
 
 namespace sonavel::ui {
 
-TuningCheckController::TuningCheckController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context),
+TuningCheckController::TuningCheckController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_ctx(context),
       m_measure(
           [&engine = context.engine](const std::string& path) { return core::GetPitch(engine, path); }) {
     if (QAction* item = m_window.menuAction("cvmenu")) {
@@ -43,7 +43,7 @@ void TuningCheckController::cancelled() {
 }
 
 void TuningCheckController::runCheck() {
-    m_ctx.state.CurrentSongPath.clear();
+    m_ctx.song.CurrentSongPath.clear();
     const std::optional<QString> chosen = m_ctx.dialogs.openFile(loadSongRequest(QString()));
     if (!chosen) {
         cancelled();

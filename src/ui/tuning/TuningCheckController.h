@@ -13,13 +13,13 @@
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class TuningCheckController : public QObject {
     Q_OBJECT
 public:
     // Connects itself to the menu item cvmenu.
-    TuningCheckController(MainWindow& window, ShellContext& context);
+    TuningCheckController(WindowParts& window, ShellContext& context);
 
     // Runs the whole command: dialog, measurement, verdict message.
     void runCheck();
@@ -32,7 +32,7 @@ private:
     void cancelled();
     void setCaption(std::string_view control, const QString& text);
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
     Measure m_measure;
 };
