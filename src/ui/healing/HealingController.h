@@ -7,6 +7,7 @@
 
 #include "core/healing/HealingSession.h"
 #include "ui/app/ShellContext.h"
+#include "ui/healing/HealingPanel.h"
 
 #include <QObject>
 
@@ -60,6 +61,7 @@ private:
 
     WindowParts& m_window;
     ShellContext& m_ctx;
+    HealingPanel m_panel;
     core::HealingSession m_session;
     engine::Handle m_stream = 0;
     std::shared_ptr<core::ToneFade> m_fade;

@@ -2,6 +2,7 @@
 
 #include "core/audio/TransportControls.h"
 #include "ui/audio/TransportPanel.h"
+#include "ui/healing/HealingPanel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,6 +21,7 @@ protected:
 TEST_F(PanelsTest, EveryPanelResolvesFromTheLayout) {
     EXPECT_NO_THROW((void)ui::PlayerPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::PositionPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::HealingPanel::resolve(window()));
 }
 
 TEST_F(PanelsTest, EveryNameTheTransportTableSwitchesExistsWithTheRightKind) {
@@ -75,6 +77,7 @@ TEST(Panels, AMissingControlFailsLoudlyWithItsName) {
         EXPECT_NE(std::string(e.what()).find("\"CmdPlw\""), std::string::npos) << e.what();
     }
     EXPECT_THROW((void)ui::PositionPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::HealingPanel::resolve(empty), ui::MissingPart);
 }
 
 } // namespace
