@@ -4,6 +4,7 @@
 // Created by the main window; UI thread only.
 
 #include "ui/app/ShellContext.h"
+#include "ui/healing/InfoPanel.h"
 
 #include <QObject>
 
@@ -22,7 +23,7 @@ public:
     void cndexit();
 
 private:
-    WindowParts& m_window;
+    InfoPanel m_panel;
 };
 
 } // namespace sonavel::ui

@@ -6,6 +6,7 @@
 
 #include "ui/app/Dialogs.h"
 #include "ui/app/ShellContext.h"
+#include "ui/tuning/OutputPanel.h"
 
 #include <QObject>
 
@@ -29,6 +30,7 @@ private:
     ConvertedPlayer* player() const;
 
     WindowParts& m_window;
+    OutputPanel m_panel;
     ShellContext& m_ctx;
 };
 

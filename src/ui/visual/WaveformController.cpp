@@ -15,7 +15,8 @@ using core::WaveformRaster;
 } // namespace
 
 WaveformController::WaveformController(WindowParts& window, ShellContext& context)
-    : QObject(window.windowWidget()), m_window(window), m_ctx(context) {
+    : QObject(window.windowWidget()), m_window(window), m_panel(WaveformPanel::resolve(window)),
+      m_ctx(context) {
     if (QTimer* t = m_window.timer("tmrSpectrum"))
         connect(t, &QTimer::timeout, this, &WaveformController::tick);
 }
@@ -42,10 +43,8 @@ void WaveformController::tick() {
                                               WaveformRaster::kHeight);
     if (image.bytesPerLine() != WaveformRaster::kWidth * 4 || !m_raster.toRgb32(m_colours, pixels))
         return;
-    for (const char* name : {"Picture1", "Picture5"}) {
-        if (auto* box = m_window.control<PictureBox>(name))
-            box->setImageUnscaled(image);
-    }
+    m_panel.Picture1.setImageUnscaled(image);
+    m_panel.Picture5.setImageUnscaled(image);
 }
 
 } // namespace sonavel::ui

@@ -6,6 +6,7 @@
 
 #include "core/visual/WaveformRaster.h"
 #include "ui/app/ShellContext.h"
+#include "ui/visual/WaveformPanel.h"
 
 #include <QImage>
 #include <QObject>
@@ -27,6 +28,7 @@ public:
 
 private:
     WindowParts& m_window;
+    WaveformPanel m_panel;
     ShellContext& m_ctx;
     core::WaveformRaster m_raster;
     core::WaveformRaster::RgbTable m_colours{};

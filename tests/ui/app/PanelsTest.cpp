@@ -3,6 +3,9 @@
 #include "core/audio/TransportControls.h"
 #include "ui/audio/TransportPanel.h"
 #include "ui/healing/HealingPanel.h"
+#include "ui/healing/InfoPanel.h"
+#include "ui/tuning/OutputPanel.h"
+#include "ui/visual/WaveformPanel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,6 +25,9 @@ TEST_F(PanelsTest, EveryPanelResolvesFromTheLayout) {
     EXPECT_NO_THROW((void)ui::PlayerPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::PositionPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::HealingPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::InfoPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::WaveformPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::OutputPanel::resolve(window()));
 }
 
 TEST_F(PanelsTest, EveryNameTheTransportTableSwitchesExistsWithTheRightKind) {
@@ -78,6 +84,9 @@ TEST(Panels, AMissingControlFailsLoudlyWithItsName) {
     }
     EXPECT_THROW((void)ui::PositionPanel::resolve(empty), ui::MissingPart);
     EXPECT_THROW((void)ui::HealingPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::InfoPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::WaveformPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::OutputPanel::resolve(empty), ui::MissingPart);
 }
 
 } // namespace
