@@ -13,33 +13,17 @@
 namespace sonavel::ui {
 
 TuningCheckController::TuningCheckController(WindowParts& window, ShellContext& context)
-    : QObject(window.windowWidget()), m_window(window), m_ctx(context),
+    : QObject(window.windowWidget()), m_ctx(context), m_panel(TuningCheckPanel::resolve(window)),
       m_measure(
           [&engine = context.engine](const std::string& path) { return core::GetPitch(engine, path); }) {
-    if (QAction* item = m_window.menuAction("cvmenu")) {
-        connect(item, &QAction::triggered, this, &TuningCheckController::runCheck);
-    }
-}
-
-void TuningCheckController::setCaption(std::string_view control, const QString& text) {
-    if (QWidget* widget = m_window.control(control)) {
-        widget->setProperty("text", text);
-    }
+    connect(&m_panel.cvmenu, &QAction::triggered, this, &TuningCheckController::runCheck);
 }
 
 void TuningCheckController::cancelled() {
-    if (QWidget* play = m_window.control("Cmd_play")) {
-        play->setEnabled(false);
-    }
-    if (QWidget* mix = m_window.control("BtnMix")) {
-        mix->setEnabled(false);
-    }
-    if (QWidget* load = m_window.control("CmdCarica")) {
-        load->setEnabled(true);
-    }
-    if (QAction* open = m_window.menuAction("MnuOpenSong")) {
-        open->setEnabled(true);
-    }
+    m_panel.Cmd_play.setEnabled(false);
+    m_panel.BtnMix.setEnabled(false);
+    m_panel.CmdCarica.setEnabled(true);
+    m_panel.MnuOpenSong.setEnabled(true);
 }
 
 void TuningCheckController::runCheck() {
@@ -49,7 +33,7 @@ void TuningCheckController::runCheck() {
         cancelled();
         return;
     }
-    setCaption("LabelSongLength", *chosen);
+    m_panel.LabelSongLength.setProperty("text", *chosen);
 
     core::PitchResult result = core::PitchResult::failure(0, {});
     {
@@ -60,14 +44,8 @@ void TuningCheckController::runCheck() {
         m_ctx.dialogs.message(qs(result.message()), QString(), MessageIcon::None, MessageButtons::Ok);
         return;
     }
-    setCaption("LblFreqS", qs(result.caption()));
-
-    QString caption;
-    if (QWidget* label = m_window.control("LblFreqS")) {
-        caption = label->property("text").toString();
-    } else {
-        caption = qs(result.caption());
-    }
+    m_panel.LblFreqS.setProperty("text", qs(result.caption()));
+    const QString caption = m_panel.LblFreqS.property("text").toString();
     const long long wholeHertz = core::wholeHertzFromCaption(caption.toStdString()).value_or(0);
     const core::TuningVerdict verdict = core::verdictForWholeHertz(wholeHertz);
     m_ctx.dialogs.message(qs(core::verdictText(verdict)), QString(), MessageIcon::Question,

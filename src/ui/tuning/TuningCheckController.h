@@ -5,6 +5,7 @@
 
 #include "core/tuning/ReferencePitch.h"
 #include "ui/app/ShellContext.h"
+#include "ui/tuning/TuningCheckPanel.h"
 
 #include <QObject>
 
@@ -30,10 +31,8 @@ public:
 
 private:
     void cancelled();
-    void setCaption(std::string_view control, const QString& text);
-
-    WindowParts& m_window;
     ShellContext& m_ctx;
+    TuningCheckPanel m_panel;
     Measure m_measure;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/healing/HealingPanel.h"
 #include "ui/healing/InfoPanel.h"
 #include "ui/tuning/OutputPanel.h"
+#include "ui/tuning/TuningCheckPanel.h"
 #include "ui/visual/WaveformPanel.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,7 @@ TEST_F(PanelsTest, EveryPanelResolvesFromTheLayout) {
     EXPECT_NO_THROW((void)ui::InfoPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::WaveformPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::OutputPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::TuningCheckPanel::resolve(window()));
 }
 
 TEST_F(PanelsTest, EveryNameTheTransportTableSwitchesExistsWithTheRightKind) {
@@ -87,6 +89,7 @@ TEST(Panels, AMissingControlFailsLoudlyWithItsName) {
     EXPECT_THROW((void)ui::InfoPanel::resolve(empty), ui::MissingPart);
     EXPECT_THROW((void)ui::WaveformPanel::resolve(empty), ui::MissingPart);
     EXPECT_THROW((void)ui::OutputPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::TuningCheckPanel::resolve(empty), ui::MissingPart);
 }
 
 } // namespace
