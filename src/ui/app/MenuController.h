@@ -4,6 +4,7 @@
 // mixer go through replaceable functions so tests never launch anything.
 
 #include "ui/app/AboutDialog.h"
+#include "ui/app/MenuPanel.h"
 #include "ui/app/ShellContext.h"
 
 #include <QObject>
@@ -52,10 +53,10 @@ protected:
 
 private:
     void setMenusEnabled(bool enabled);
-    void setEnabled(std::string_view name, bool enabled);
 
     WindowParts& m_window;
     ShellContext& m_ctx;
+    MenuPanel m_panel;
     QPointer<AboutDialog> m_about;
     UrlOpener m_openUrl;
     ProgramStarter m_startProgram;

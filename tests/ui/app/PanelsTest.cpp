@@ -1,6 +1,7 @@
 #include "ui/support/WindowTest.h"
 
 #include "core/audio/TransportControls.h"
+#include "ui/app/MenuPanel.h"
 #include "ui/audio/TransportPanel.h"
 #include "ui/healing/HealingPanel.h"
 #include "ui/healing/InfoPanel.h"
@@ -30,6 +31,7 @@ TEST_F(PanelsTest, EveryPanelResolvesFromTheLayout) {
     EXPECT_NO_THROW((void)ui::WaveformPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::OutputPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::TuningCheckPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::MenuPanel::resolve(window()));
 }
 
 TEST_F(PanelsTest, EveryNameTheTransportTableSwitchesExistsWithTheRightKind) {
@@ -90,6 +92,7 @@ TEST(Panels, AMissingControlFailsLoudlyWithItsName) {
     EXPECT_THROW((void)ui::WaveformPanel::resolve(empty), ui::MissingPart);
     EXPECT_THROW((void)ui::OutputPanel::resolve(empty), ui::MissingPart);
     EXPECT_THROW((void)ui::TuningCheckPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::MenuPanel::resolve(empty), ui::MissingPart);
 }
 
 } // namespace
