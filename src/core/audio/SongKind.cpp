@@ -38,4 +38,14 @@ bool hasAudioEnding(std::string_view path) {
     return lower == "mp3" || lower == "wav";
 }
 
+StopKeyRoute stopKeyRouteOf(std::string_view path) {
+    const std::string last3 = lastCharsLower(path, 3);
+    if (lastCharsUpper(path, 3) == "KZB" || lastCharsUpper(path, 2) == "XT" || last3 == "mp3" ||
+        last3 == "wav")
+        return StopKeyRoute::AudioStop;
+    if (last3 == "mid" || last3 == "kar")
+        return StopKeyRoute::MidiStop;
+    return StopKeyRoute::None;
+}
+
 } // namespace sonavel::core

@@ -12,6 +12,11 @@ enum class SongKind { Audio, Midi, Archive };
 // "mid"/"kar" (any case) is MIDI, "KZB" (any case) an archive, everything else audio.
 SongKind songKindOf(std::string_view path);
 
+// Which stop the key S runs for a song path: audio Stop for names ending in "KZB" or "XT"
+// (upper-cased) or "mp3"/"wav" (lower-cased), MIDI Stop for "mid"/"kar"; nothing otherwise.
+enum class StopKeyRoute { None, AudioStop, MidiStop };
+StopKeyRoute stopKeyRouteOf(std::string_view path);
+
 // True when the last three characters, lower-cased, are "mp3" or "wav".
 bool hasAudioEnding(std::string_view path);
 

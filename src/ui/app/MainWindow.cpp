@@ -57,15 +57,31 @@ void MainWindow::createControllers() {
     m_menus = new MenuController(*this, m_ctx);
     new TargetController(*this, m_ctx);
     new TuningCheckController(*this, m_ctx);
-    new HealingController(*this, m_ctx);
+    auto* healing = new HealingController(*this, m_ctx);
     new InfoController(*this, m_ctx);
-    new PositionController(*this, m_ctx); // before the player: a tmrMidiTest tick moves the bar first
-    new PlayerController(*this, m_ctx);
-    new LoadController(*this, m_ctx);
+    new PositionController(*this, m_ctx);
+    auto* player = new PlayerController(*this, m_ctx);
+    auto* load = new LoadController(*this, m_ctx);
     new WaveformController(*this, m_ctx);
-    new OutputController(*this, m_ctx);
-    new ConvertController(*this, m_ctx);
+    auto* output = new OutputController(*this, m_ctx);
+    auto* convert = new ConvertController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
+
+    // The controllers meet through signals, wired here and nowhere else.
+    connect(load, &LoadController::audioSongChosen, player, &PlayerController::PlayAudio);
+    connect(player, &PlayerController::displaysClearRequested, m_shell, &ShellController::Clear);
+    connect(player, &PlayerController::displaysClearRequested, healing, &HealingController::stopTimer3);
+    connect(this, &MainWindow::keyDown, player,
+            [player](int key, Qt::KeyboardModifiers) { player->keyDown(key); });
+    connect(player, &PlayerController::menusReleased, m_menus, &MenuController::enamenu);
+    connect(load, &LoadController::displaysClearRequested, m_shell, &ShellController::Clear);
+    connect(load, &LoadController::tempFilesRemovalRequested, m_shell, &ShellController::KillTemp);
+    connect(load, &LoadController::variablesResetRequested, m_shell, &ShellController::ZeroVariables);
+    connect(load, &LoadController::outputReopenRequested, m_shell, &ShellController::PerPausa);
+    connect(load, &LoadController::errorReported, m_shell, &ShellController::Error_);
+    connect(m_menus, &MenuController::exitRequested, m_shell, &ShellController::exitFromMenu);
+    connect(convert, &ConvertController::convertedFileReady, output, &OutputController::runOutput);
+    connect(m_shell, &ShellController::ending, convert, &ConvertController::abandon);
 }
 
 void MainWindow::buildControls() {
@@ -115,6 +131,8 @@ bool MainWindow::menuItemShown(std::string_view name) const {
 
 void MainWindow::buildTimers() {
     for (const auto& t : core::mainWindowTimers()) {
+        if (app::PlaybackMonitor::watches(t.name))
+            continue; // one polling timer serves these
         auto* timer = new QTimer(this);
         timer->setObjectName(qs(t.name));
         timer->setInterval(t.intervalMs);
@@ -127,6 +145,24 @@ QWidget* MainWindow::control(std::string_view name) const {
 }
 QTimer* MainWindow::timer(std::string_view name) const {
     return m_timers.value(qs(name), nullptr);
+}
+void MainWindow::setTimerRunning(std::string_view name, bool on) {
+    if (app::PlaybackMonitor::watches(name))
+        m_ctx.monitor.setRunning(name, on);
+    else if (QTimer* t = timer(name))
+        on ? t->start() : t->stop();
+}
+bool MainWindow::timerRunning(std::string_view name) const {
+    if (app::PlaybackMonitor::watches(name))
+        return m_ctx.monitor.isRunning(name);
+    const QTimer* t = timer(name);
+    return t && t->isActive();
+}
+int MainWindow::timerInterval(std::string_view name) const {
+    if (app::PlaybackMonitor::watches(name))
+        return m_ctx.monitor.interval(name);
+    const QTimer* t = timer(name);
+    return t ? t->interval() : -1;
 }
 QAction* MainWindow::menuAction(std::string_view name) const {
     return m_actions.value(qs(name), nullptr);

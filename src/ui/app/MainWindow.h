@@ -5,6 +5,7 @@
 // behaviour lives in the controllers. Owned by Shell; UI thread only.
 
 #include "ui/app/ShellContext.h"
+#include "ui/app/WindowParts.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -20,7 +21,7 @@ namespace sonavel::ui {
 class ShellController;
 class MenuController;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public WindowParts {
     Q_OBJECT
 public:
     explicit MainWindow(ShellContext& context, QWidget* parent = nullptr);
@@ -29,12 +30,18 @@ public:
     ShellContext& context() { return m_ctx; }
 
     // Controls by their layout name, e.g. control<SonaButton>("CmdSolf(3)"); nullptr if unknown.
-    QWidget* control(std::string_view name) const;
-    template <class T> T* control(std::string_view name) const { return qobject_cast<T*>(control(name)); }
-    // Named timers ("tmrMidiTest"...), menu actions ("MnuExit"; a top-level menu's own action
-    // for "MnuFile"), top-level menus.
-    QTimer* timer(std::string_view name) const;
-    QAction* menuAction(std::string_view name) const;
+    QWidget* control(std::string_view name) const override;
+    using WindowParts::control;
+    // Named timers ("Timer1"...), menu actions ("MnuExit"; a top-level menu's own action
+    // for "MnuFile"), top-level menus. The playback monitor's duties (tmrMidiTest, TimTps,
+    // tmrPlaybackPosition) are no QTimer: reach them by name through the three calls below,
+    // which serve every timer of the layout.
+    QTimer* timer(std::string_view name) const override;
+    void setTimerRunning(std::string_view name, bool on) override;
+    bool timerRunning(std::string_view name) const override;
+    int timerInterval(std::string_view name) const; // -1 for an unknown name
+    QAction* menuAction(std::string_view name) const override;
+    QWidget* windowWidget() override { return this; }
     // True when the item is on the menu bar or one of its menus (hidden items never are).
     bool menuItemShown(std::string_view name) const;
 

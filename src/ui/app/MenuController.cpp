@@ -2,9 +2,8 @@
 
 #include "core/app/DeploymentLinks.h"
 #include "ui/app/AboutDialog.h"
-#include "ui/app/MainWindow.h"
 #include "ui/app/QtText.h"
-#include "ui/app/ShellController.h"
+#include "ui/app/WindowParts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,50 +22,37 @@ bool startIfInstalled(const QString& program, const QStringList& arguments) {
 }
 } // namespace
 
-MenuController::MenuController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context),
+MenuController::MenuController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_ctx(context), m_panel(MenuPanel::resolve(window)),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       m_startProgram(startIfInstalled) {
-    connect(m_window.menuAction("MnuExit"), &QAction::triggered, this,
-            [this] { m_window.shell().exitFromMenu(); });
-    connect(m_window.menuAction("MnuAbout"), &QAction::triggered, this, [this] { showAbout(); });
-    if (auto* forum = m_window.control<QAbstractButton>("CmdForum"))
-        connect(forum, &QAbstractButton::clicked, this, &MenuController::openForum);
-    if (auto* in = m_window.control<QAbstractButton>("Cominput"))
-        connect(in, &QAbstractButton::clicked, this, &MenuController::startInputMixer);
-    if (auto* out = m_window.control<QAbstractButton>("Comout"))
-        connect(out, &QAbstractButton::clicked, this, &MenuController::startOutputMixer);
-    for (const char* name : {"Label6", "Label7"}) {
-        if (QWidget* label = m_window.control(name)) {
-            label->installEventFilter(this);
-            label->setCursor(Qt::PointingHandCursor);
-        }
+    connect(&m_panel.MnuExit, &QAction::triggered, this, &MenuController::exitRequested);
+    connect(&m_panel.MnuAbout, &QAction::triggered, this, [this] { showAbout(); });
+    connect(&m_panel.CmdForum, &QAbstractButton::clicked, this, &MenuController::openForum);
+    connect(&m_panel.Cominput, &QAbstractButton::clicked, this, &MenuController::startInputMixer);
+    connect(&m_panel.Comout, &QAbstractButton::clicked, this, &MenuController::startOutputMixer);
+    for (QWidget* label : {&m_panel.Label6, &m_panel.Label7}) {
+        label->installEventFilter(this);
+        label->setCursor(Qt::PointingHandCursor);
     }
-    if (QWidget* mail = m_window.control("Label6"))
-        mail->setProperty("text", qs(core::kMakerEmail));
-    if (QWidget* site = m_window.control("Label7"))
-        site->setProperty("text", qs(core::kMakerWebSite));
+    m_panel.Label6.setProperty("text", qs(core::kMakerEmail));
+    m_panel.Label7.setProperty("text", qs(core::kMakerWebSite));
 }
 
 bool MenuController::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == m_window.control("Label6"))
+        if (watched == &m_panel.Label6)
             openMail();
-        else if (watched == m_window.control("Label7"))
+        else if (watched == &m_panel.Label7)
             openWebSite();
     }
     return QObject::eventFilter(watched, event);
 }
 
-void MenuController::setEnabled(std::string_view name, bool enabled) {
-    if (QAction* a = m_window.menuAction(name))
-        a->setEnabled(enabled);
-}
-
 void MenuController::setMenusEnabled(bool enabled) {
-    setEnabled("MnuFile", enabled);
-    setEnabled("mnutil", enabled);
-    setEnabled("cvmenu", enabled);
+    m_panel.MnuFile.setEnabled(enabled);
+    m_panel.mnutil.setEnabled(enabled);
+    m_panel.cvmenu.setEnabled(enabled);
 }
 
 void MenuController::dismenu() {
@@ -75,22 +61,20 @@ void MenuController::dismenu() {
 
 void MenuController::enamenu() {
     setMenusEnabled(true);
-    setEnabled("wavp3", true);
-    setEnabled("MnuOpenSong", true);
-    if (QWidget* load = m_window.control("CmdCarica"))
-        load->setEnabled(true);
+    m_panel.wavp3.setEnabled(true);
+    m_panel.MnuOpenSong.setEnabled(true);
+    m_panel.CmdCarica.setEnabled(true);
 }
 
 void MenuController::dmenu() {
-    setEnabled("MnuOpenSong", false);
-    setEnabled("mnew", false);
-    if (QWidget* load = m_window.control("CmdCarica"))
-        load->setEnabled(false);
+    m_panel.MnuOpenSong.setEnabled(false);
+    m_panel.mnew.setEnabled(false);
+    m_panel.CmdCarica.setEnabled(false);
 }
 
 AboutDialog* MenuController::showAbout() {
     if (!m_about) {
-        m_about = new AboutDialog(&m_window);
+        m_about = new AboutDialog(m_window.windowWidget());
         connect(m_about, &AboutDialog::mailRequested, this, &MenuController::openMail);
         connect(m_about, &AboutDialog::socialPageRequested, this, &MenuController::openSocialPage);
     }

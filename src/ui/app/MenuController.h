@@ -4,6 +4,7 @@
 // mixer go through replaceable functions so tests never launch anything.
 
 #include "ui/app/AboutDialog.h"
+#include "ui/app/MenuPanel.h"
 #include "ui/app/ShellContext.h"
 
 #include <QObject>
@@ -15,12 +16,12 @@
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class MenuController : public QObject {
     Q_OBJECT
 public:
-    MenuController(MainWindow& window, ShellContext& context);
+    MenuController(WindowParts& window, ShellContext& context);
 
     void dismenu();
     void enamenu();
@@ -44,15 +45,18 @@ public:
 
     static QUrl mailUrl();
 
+signals:
+    void exitRequested(); // "E&xit"
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setMenusEnabled(bool enabled);
-    void setEnabled(std::string_view name, bool enabled);
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
+    MenuPanel m_panel;
     QPointer<AboutDialog> m_about;
     UrlOpener m_openUrl;
     ProgramStarter m_startProgram;

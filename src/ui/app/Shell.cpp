@@ -10,8 +10,8 @@
 namespace sonavel::ui {
 
 Shell::Shell(Dialogs& dialogs, std::vector<core::EngineModule> modules, std::function<void()> quit)
-    : m_engine(std::make_unique<engine::Engine>()),
-      m_context{m_state, *m_engine, dialogs, core::applicationFolder(), std::move(modules), {}},
+    : m_engine(std::make_unique<engine::Engine>()), m_model(std::make_unique<app::AppModel>(*m_engine)),
+      m_context(*m_model, *m_engine, dialogs, core::applicationFolder(), std::move(modules)),
       m_quit(std::move(quit)) {
     m_context.quit = [this] {
         m_quitRequested = true;
@@ -23,7 +23,8 @@ Shell::Shell(Dialogs& dialogs, std::vector<core::EngineModule> modules, std::fun
 }
 
 Shell::~Shell() {
-    m_window.reset(); // controllers go before the engine they use
+    m_window.reset(); // controllers go before the model and the engine they use
+    m_model.reset();
     m_engine.reset();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The program from launch to the idle window: resolves and seeds the application folder,
-// owns the engine, the shared state and frmMain, and runs the checks that may end the
+// owns the engine, the application layer's model and frmMain, and runs the checks that may end the
 // program before the window is ever shown. Created by main() (and by the window tests);
 // UI thread only.
 
-#include "core/app/AppState.h"
+#include "app/AppModel.h"
 #include "core/app/EngineModules.h"
 #include "ui/app/Dialogs.h"
 #include "ui/app/ShellContext.h"
@@ -30,14 +30,14 @@ public:
     bool start(bool show = true);
 
     MainWindow* window() const { return m_window.get(); }
-    core::AppState& state() { return m_state; }
+    app::AppModel& model() { return *m_model; }
     engine::Engine& engine() { return *m_engine; }
     const std::filesystem::path& appFolder() const { return m_context.appFolder; }
     bool quitRequested() const { return m_quitRequested; }
 
 private:
-    core::AppState m_state;
     std::unique_ptr<engine::Engine> m_engine;
+    std::unique_ptr<app::AppModel> m_model;
     ShellContext m_context;
     std::function<void()> m_quit;
     bool m_quitRequested = false;

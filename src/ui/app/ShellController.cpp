@@ -6,7 +6,7 @@
 #include "core/app/RecordInputs.h"
 #include "core/app/SettingsFiles.h"
 #include "core/app/SpectrumPalette.h"
-#include "ui/app/MainWindow.h"
+#include "ui/app/WindowParts.h"
 #include "ui/widgets/PictureBox.h"
 
 #include <QApplication>
@@ -26,22 +26,22 @@ namespace {
 constexpr int kExitWaitMs = 2000;
 constexpr const char* kSoundFontFile = "chorium.SF2";
 
-template <class T> void with(MainWindow& w, std::string_view name, const std::function<void(T&)>& f) {
+template <class T> void with(WindowParts& w, std::string_view name, const std::function<void(T&)>& f) {
     if (T* c = w.control<T>(name))
         f(*c);
 }
 } // namespace
 
-ShellController::ShellController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context) {}
+ShellController::ShellController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_ctx(context) {}
 
 void ShellController::floatTest(ShellContext& ctx) {
     const engine::Handle h = ctx.engine.streamCreate(44100, 2, engine::flags::kFloat, {});
     if (h != 0) {
         ctx.engine.channelFree(h);
-        ctx.state.FloatSampleFlag = engine::flags::kFloat;
+        ctx.startup.FloatSampleFlag = engine::flags::kFloat;
     } else {
-        ctx.state.FloatSampleFlag = 0;
+        ctx.startup.FloatSampleFlag = 0;
     }
 }
 
@@ -54,28 +54,27 @@ bool ShellController::initialize(ShellContext& ctx) {
     }
     ctx.engine.setConfig(engine::ConfigOption::FloatDsp, 1);
     floatTest(ctx);
-    ctx.state.VocalRemoverHandle = 0;
-    ctx.state.OutputRate = 44100;
+    ctx.song.VocalRemoverHandle = 0;
+    ctx.startup.OutputRate = 44100;
     return true;
 }
 
 bool ShellController::load() {
-    core::AppState& s = m_ctx.state;
-    m_window.timer("tmrPlaybackPosition")->stop();
-    m_window.timer("tmrMidiTest")->stop();
+    m_window.setTimerRunning("tmrPlaybackPosition", false);
+    m_window.setTimerRunning("tmrMidiTest", false);
     centreOnScreen();
     Clear();
     core::MakeDir(m_ctx.appFolder);
-    core::confload(m_ctx.appFolder, s.settings);
+    core::confload(m_ctx.appFolder, m_ctx.startup.settings);
 
     with<QRadioButton>(m_window, "OptTime(0)", [](QRadioButton& o) { o.setChecked(true); });
-    s.HealingDuration = 1200;
+    m_ctx.healing.HealingDuration = 1200;
 
     with<PictureBox>(m_window, "Picture3", [](PictureBox& p) { p.setBackColour(QColor(64, 64, 64)); });
-    if (s.LyricsHighlightColour == core::Rgb{})
-        s.LyricsHighlightColour = {255, 0, 0};
-    if (s.LyricsTextColour == core::Rgb{})
-        s.LyricsTextColour = {255, 255, 255};
+    if (m_ctx.startup.LyricsHighlightColour == core::Rgb{})
+        m_ctx.startup.LyricsHighlightColour = {255, 0, 0};
+    if (m_ctx.startup.LyricsTextColour == core::Rgb{})
+        m_ctx.startup.LyricsTextColour = {255, 255, 255};
 
     if (auto failure = core::checkModuleVersions(m_ctx.modules)) {
         m_ctx.dialogs.message(QString::fromStdString(failure->message),
@@ -84,23 +83,23 @@ bool ShellController::load() {
     }
 
     m_ctx.engine.setConfig(engine::ConfigOption::FloatDsp, 1);
-    s.MidiTempoFactor = 1.0f;
+    m_ctx.startup.MidiTempoFactor = 1.0f;
     BASSDLL();
 
     floatTest(m_ctx);
-    s.OutputRate = 44100;
-    s.EqualiserFx = 0;
+    m_ctx.startup.OutputRate = 44100;
+    m_ctx.song.EqualiserFx = 0;
     with<QLabel>(m_window, "LblFreq", [](QLabel& l) { l.setHidden(false); });
 
-    s.SpectrumColumn = 0;
-    s.SpectrumMode = 3;
-    s.SpectrumBitmapHeader = core::kSpectrumBitmapHeader;
-    s.SpectrumPalette = core::spectrumPalette();
+    m_ctx.startup.SpectrumColumn = 0;
+    m_ctx.startup.SpectrumMode = 3;
+    m_ctx.startup.SpectrumBitmapHeader = core::kSpectrumBitmapHeader;
+    m_ctx.startup.SpectrumPalette = core::spectrumPalette();
 
     loadSoundFont();
 
     ZeroVariables();
-    m_window.setWindowTitle(QString::fromStdString(std::string(core::mainWindowTitle())));
+    m_window.windowWidget()->setWindowTitle(QString::fromStdString(std::string(core::mainWindowTitle())));
 
     with<QCheckBox>(m_window, "Check1(3)", [](QCheckBox& c) {
         c.setChecked(false);
@@ -111,19 +110,18 @@ bool ShellController::load() {
     m_window.timer("Timer3")->stop();
     with<QWidget>(m_window, "Picture2", [](QWidget& w) { w.setEnabled(false); });
     with<QWidget>(m_window, "cmdplaystop", [](QWidget& w) { w.setEnabled(false); });
-    s.AudioBusy = false;
-    s.SongEnded = false;
+    m_ctx.song.AudioBusy = false;
+    m_ctx.song.SongEnded = false;
     return true;
 }
 
 void ShellController::loadSoundFont() {
-    core::AppState& s = m_ctx.state;
-    s.SoundFontPath = (m_ctx.appFolder / kSoundFontFile).string();
-    s.SoundFontHandle = 0;
+    m_ctx.startup.SoundFontPath = (m_ctx.appFolder / kSoundFontFile).string();
+    m_ctx.startup.SoundFontHandle = 0;
     if (m_soundFontLoader) {
-        s.SoundFontHandle = m_soundFontLoader(s.SoundFontPath);
-        if (s.SoundFontHandle == 0)
-            s.SoundFontHandle = m_soundFontLoader(s.SoundFontPath);
+        m_ctx.startup.SoundFontHandle = m_soundFontLoader(m_ctx.startup.SoundFontPath);
+        if (m_ctx.startup.SoundFontHandle == 0)
+            m_ctx.startup.SoundFontHandle = m_soundFontLoader(m_ctx.startup.SoundFontPath);
     }
 }
 
@@ -132,16 +130,16 @@ void ShellController::setSoundFontLoader(std::function<engine::Handle(const std:
 }
 
 void ShellController::centreOnScreen() {
-    const QScreen* screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+    QWidget& window = *m_window.windowWidget();
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    m_window.move(area.left() + area.width() / 2 - m_window.width() / 2,
-                  area.top() + area.height() / 2 - m_window.height() / 2);
+    window.move(area.left() + area.width() / 2 - window.width() / 2,
+                area.top() + area.height() / 2 - window.height() / 2);
 }
 
 void ShellController::BASSDLL() {
-    core::AppState& s = m_ctx.state;
     engine::Engine& e = m_ctx.engine;
     QDir::setCurrent(QString::fromStdString(m_ctx.appFolder.string()));
     e.free();
@@ -156,12 +154,12 @@ void ShellController::BASSDLL() {
                 box->addItem(QString::fromLatin1(name.c_str()));
             box->setCurrentIndex(inputs.selected);
         }
-        s.RecordInputIndex = inputs.selected;
+        m_ctx.recorder.RecordInputIndex = inputs.selected;
     }
-    s.RecordBufferSize = 200000;
-    s.RecordBuffer.clear();
-    s.RecordBuffer.shrink_to_fit();
-    s.RecordBufferLength = 0;
+    m_ctx.recorder.RecordBufferSize = 200000;
+    m_ctx.recorder.RecordBuffer.clear();
+    m_ctx.recorder.RecordBuffer.shrink_to_fit();
+    m_ctx.recorder.RecordBufferLength = 0;
 }
 
 bool ShellController::PerPausa() {
@@ -192,9 +190,8 @@ void ShellController::Clear() {
 }
 
 void ShellController::ZeroVariables() {
-    core::AppState& s = m_ctx.state;
-    s.SylIndex = 0;
-    s.MixerChannels.fill(core::MixerChannelRecord{});
+    m_ctx.song.SylIndex = 0;
+    m_ctx.song.MixerChannels.fill(app::MixerChannelRecord{});
     for (const char* name : {"Slider2(3)", "SldMidi"}) {
         with<QSlider>(m_window, name, [](QSlider& sl) {
             sl.setValue(0);
@@ -213,7 +210,7 @@ bool ShellController::askExit() {
     const MessageAnswer answer =
         m_ctx.dialogs.message(QStringLiteral("Exit ?"), QString::fromLatin1(core::kAppTitle),
                               MessageIcon::Information, MessageButtons::YesNo);
-    m_ctx.state.LastMessageAnswer = static_cast<int>(answer);
+    m_ctx.startup.LastMessageAnswer = static_cast<int>(answer);
     return answer == MessageAnswer::Yes;
 }
 
@@ -236,23 +233,23 @@ void ShellController::exitFromMenu() {
 }
 
 void ShellController::finishExit(bool killTemp) {
-    core::AppState& s = m_ctx.state;
+    emit ending();
     if (killTemp) {
         m_ctx.engine.recordFree();
-        s.RecordBuffer.clear();
-        s.RecordBuffer.shrink_to_fit();
+        m_ctx.recorder.RecordBuffer.clear();
+        m_ctx.recorder.RecordBuffer.shrink_to_fit();
     } else {
-        s.RecordBuffer.clear();
-        s.RecordBuffer.shrink_to_fit();
+        m_ctx.recorder.RecordBuffer.clear();
+        m_ctx.recorder.RecordBuffer.shrink_to_fit();
         m_ctx.engine.recordFree();
     }
-    s.RecordBufferLength = 0;
+    m_ctx.recorder.RecordBufferLength = 0;
     m_ctx.engine.free();
     if (killTemp)
         KillTemp();
     m_ctx.dialogs.wait(kExitWaitMs);
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != &m_window && w->isVisible())
+        if (w != m_window.windowWidget() && w->isVisible())
             w->close();
     }
     endProgram();

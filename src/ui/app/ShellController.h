@@ -14,12 +14,12 @@ class QCloseEvent;
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class ShellController : public QObject {
     Q_OBJECT
 public:
-    ShellController(MainWindow& window, ShellContext& context);
+    ShellController(WindowParts& window, ShellContext& context);
 
     // Before the window exists: module presence, float effects, float test. False when the
     // program must end (the message has been shown).
@@ -47,6 +47,8 @@ public:
 signals:
     void displaysCleared(); // after Clear: lyric and waveform owners reset their drawings
     void variablesZeroed(); // after ZeroVariables: lyric tables shrink to one empty entry
+    // The exit is confirmed and the program is about to end: work in progress stops now.
+    void ending();
 
 private:
     bool askExit();
@@ -55,7 +57,7 @@ private:
     void centreOnScreen();
     void endProgram();
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
     std::function<engine::Handle(const std::string&)> m_soundFontLoader;
     bool m_ending = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the wait cursor up while the window is blocked by a measurement. UI thread only.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace sonavel::ui {

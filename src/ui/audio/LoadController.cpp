@@ -6,9 +6,7 @@
 #include "core/audio/SongKind.h"
 #include "core/audio/TimeFormat.h"
 #include "core/tuning/SolfeggioTargets.h"
-#include "ui/app/MainWindow.h"
-#include "ui/app/ShellController.h"
-#include "ui/audio/PlayerController.h"
+#include "ui/app/WindowParts.h"
 #include "ui/audio/WidgetOps.h"
 #include "ui/widgets/Look.h"
 #include "ui/widgets/PictureBox.h"
@@ -24,28 +22,27 @@ namespace {
 using namespace widgetops;
 constexpr double kTicksPerBarStep = 120.0;
 
-void erase(const MainWindow& w, std::string_view name) {
+void erase(const WindowParts& w, std::string_view name) {
     if (auto* p = w.control<PictureBox>(name))
         p->clear();
 }
 } // namespace
 
-LoadController::LoadController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context), m_dialogFolder(QDir::homePath()) {
+LoadController::LoadController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_ctx(context) {
     if (auto* b = m_window.control<QAbstractButton>("CmdCarica"))
         connect(b, &QAbstractButton::clicked, this, &LoadController::load);
 }
 
 void LoadController::resetControls() {
-    core::AppState& s = m_ctx.state;
     setText(m_window, "LblFreq", QString());
     for (std::size_t i = 0; i < core::kTargetCount; ++i) {
         if (auto* b = m_window.control<SonaButton>("CmdSolf(" + std::to_string(i) + ")"))
             b->setBackColour(toQColor(core::kTargetNormal));
     }
     enable(m_window, {"WindowsMediaPlayer1"}, false);
-    s.ConvertCancelRequested = false;
-    s.SelectedPitchOffset = 0.0;
+    m_ctx.conversion.ConvertCancelRequested = false;
+    m_ctx.tuning.SelectedPitchOffset = 0.0;
 
     for (const char* name : {"SldMp3(0)", "SldMp3(1)", "Vscroll1", "Hstempo", "HscrollTempo"})
         setValue(m_window, name, 0);
@@ -59,53 +56,48 @@ void LoadController::resetControls() {
 }
 
 void LoadController::load() {
-    core::AppState& s = m_ctx.state;
-    ShellController& shell = m_window.shell();
-    auto* player = m_window.controller<PlayerController>();
-    PlayerHooks noHooks;
-    PlayerHooks& hooks = player ? player->hooks() : noHooks;
+    app::PlayerHooks& hooks = m_ctx.session.hooks();
 
     enableMenu(m_window, {"MnuOpenSong"}, false);
     enable(m_window, {"CmdCarica"}, false);
     setText(m_window, "LblPrenota", QString());
-    core::visionLoad(m_ctx.appFolder, s.settings);
-    s.FreshLoad = true;
-    s.DefaultToneFlag = false;
+    core::visionLoad(m_ctx.appFolder, m_ctx.startup.settings);
+    m_ctx.song.FreshLoad = true;
+    m_ctx.tuning.DefaultToneFlag = false;
     erase(m_window, "Picture3");
     resetControls();
     enable(m_window, {"CmdRec"}, true);
     show(m_window, {"LblFreq"}, true);
-    callHook(hooks.KZBTagClear);
-    shell.Clear();
+    app::callHook(hooks.KZBTagClear);
+    emit displaysClearRequested();
 
     enable(m_window, {"CmdPlw", "CmdStw", "CmdRec", "Chkrem"}, false);
-    s.RecordArmed = false;
-    s.AudioBusy = false;
-    s.SongEnded = false;
+    m_ctx.recorder.RecordArmed = false;
+    m_ctx.song.AudioBusy = false;
+    m_ctx.song.SongEnded = false;
 
-    s.CurrentSongPath.clear();
-    core::visionLoad(m_ctx.appFolder, s.settings);
+    m_ctx.song.CurrentSongPath.clear();
+    core::visionLoad(m_ctx.appFolder, m_ctx.startup.settings);
     enable(m_window, {"Cmd_play"}, false);
-    shell.KillTemp();
-    shell.ZeroVariables();
+    emit tempFilesRemovalRequested();
+    emit variablesResetRequested();
 
-    if (s.ReinitBeforeLoad) {
-        s.ReinitBeforeLoad = false;
+    if (m_ctx.song.ReinitBeforeLoad) {
+        m_ctx.song.ReinitBeforeLoad = false;
         // The paused song goes with the old output; the output itself is reopened on the
         // default device (PerPausa keeps one that is still open).
-        m_ctx.engine.channelFree(s.PlaybackHandle);
-        s.PlaybackHandle = 0;
-        s.PitchFxHandle = 0;
-        if (!shell.PerPausa())
-            return;
+        m_ctx.session.release();
+        emit outputReopenRequested();
+        if (!m_ctx.engine.isInitialised())
+            return; // the program is ending: the output could not be reopened
     }
 
     QDir::setCurrent(QString::fromStdString(m_ctx.appFolder.string()));
     setValue(m_window, "Vscroll1", 0);
-    s.PreparedSongPath.clear();
-    s.CurrentSongPath.clear();
+    m_ctx.song.PreparedSongPath.clear();
+    m_ctx.song.CurrentSongPath.clear();
 
-    const std::optional<QString> chosen = m_ctx.dialogs.openFile(loadSongRequest(m_dialogFolder));
+    const std::optional<QString> chosen = m_ctx.dialogs.openFile(loadSongRequest(m_ctx.songDialogFolder));
     if (!chosen || chosen->isEmpty()) {
         enable(m_window, {"Cmd_play", "BtnMix"}, false);
         enable(m_window, {"CmdCarica"}, true);
@@ -113,70 +105,70 @@ void LoadController::load() {
         return;
     }
 
-    m_dialogFolder = QFileInfo(*chosen).absolutePath();
+    m_ctx.songDialogFolder = QFileInfo(*chosen).absolutePath();
     if (auto* list = m_window.control<QListWidget>("LyricsRef"))
         list->clear();
-    callHook(hooks.clearEmbeddedLyricsFlag);
-    s.CurrentSongPath = chosen->toStdString();
+    app::callHook(hooks.clearEmbeddedLyricsFlag);
+    m_ctx.song.CurrentSongPath = chosen->toStdString();
 
-    if (core::songKindOf(s.CurrentSongPath) != core::SongKind::Midi) {
-        if (player)
-            player->PlayAudio();
+    if (core::songKindOf(m_ctx.song.CurrentSongPath) != core::SongKind::Midi) {
+        emit audioSongChosen();
         enable(m_window, {"CmdPlw"}, true);
-        callHook(hooks.requestMidiRecreate);
-        if (core::lastCharsUpper(s.PreparedSongPath, 3) == "KZB" && s.FreshLoad)
+        app::callHook(hooks.requestMidiRecreate);
+        if (core::lastCharsUpper(m_ctx.song.PreparedSongPath, 3) == "KZB" && m_ctx.song.FreshLoad)
             enable(m_window, {"CmdPlw"}, false);
         return;
     }
-    if (player)
-        loadMidi(*player);
+    loadMidi();
 }
 
-void LoadController::loadMidi(PlayerController& player) {
-    core::AppState& s = m_ctx.state;
+void LoadController::loadMidi() {
     engine::Engine& e = m_ctx.engine;
-    PlayerHooks& hooks = player.hooks();
+    app::PlayerHooks& hooks = m_ctx.session.hooks();
 
-    callHook(hooks.KZBTagClear);
+    app::callHook(hooks.KZBTagClear);
     enable(m_window, {"CmdMidi"}, false);
     enable(m_window, {"CmdRec"}, true);
-    e.channelFree(s.PlaybackHandle);
-    s.PlaybackHandle = 0;
+    e.channelFree(m_ctx.song.PlaybackHandle);
+    m_ctx.song.PlaybackHandle = 0;
     enable(m_window, {"Chkrem"}, false);
-    callHook(hooks.GetKaraoke, s.CurrentSongPath);
+    app::callHook(hooks.GetKaraoke, m_ctx.song.CurrentSongPath);
 
-    s.PlaybackHandle = hooks.createMidiStream ? hooks.createMidiStream(s.CurrentSongPath) : 0;
-    if (s.PlaybackHandle == 0) {
-        m_window.shell().Error_(QStringLiteral("Can't play the file"));
+    m_ctx.song.PlaybackHandle =
+        hooks.createMidiStream ? hooks.createMidiStream(m_ctx.song.CurrentSongPath) : 0;
+    if (m_ctx.song.PlaybackHandle == 0) {
+        emit errorReported(QStringLiteral("Can't play the file"));
         return;
     }
 
-    const double seconds = e.channelBytes2Seconds(s.PlaybackHandle, e.channelGetLength(s.PlaybackHandle));
-    s.SongSeconds = seconds < 0 ? -1 : core::TimeFormat::roundSeconds(seconds);
+    const double seconds =
+        e.channelBytes2Seconds(m_ctx.song.PlaybackHandle, e.channelGetLength(m_ctx.song.PlaybackHandle));
+    m_ctx.song.SongSeconds = seconds < 0 ? -1 : core::TimeFormat::roundSeconds(seconds);
     if (auto* bar = m_window.control<QAbstractSlider>("Sldposition")) {
-        const std::int64_t ticks = e.channelGetLength(s.PlaybackHandle, engine::PosMode::MidiTick);
+        const std::int64_t ticks = e.channelGetLength(m_ctx.song.PlaybackHandle, engine::PosMode::MidiTick);
         bar->setMaximum(ticks > 0 ? static_cast<int>(static_cast<double>(ticks) / kTicksPerBarStep) : 0);
         bar->setValue(0);
     }
     erase(m_window, "Picture3");
-    setText(m_window, "lblTime", QString::fromStdString(core::TimeFormat::songLength(s.SongSeconds)));
-    callHook(hooks.setMidiSyncs, s.PlaybackHandle);
+    setText(m_window, "lblTime",
+            QString::fromStdString(core::TimeFormat::songLength(m_ctx.song.SongSeconds)));
+    app::callHook(hooks.setMidiSyncs, m_ctx.song.PlaybackHandle);
 
     enable(m_window, {"Cmd_play"}, true);
     show(m_window, {"Cmd_play"}, true);
-    s.SongTitle = core::songTitleOf(s.CurrentSongPath);
-    setText(m_window, "LabelSongLength", QString::fromStdString(s.SongTitle));
+    m_ctx.song.SongTitle = core::songTitleOf(m_ctx.song.CurrentSongPath);
+    setText(m_window, "LabelSongLength", QString::fromStdString(m_ctx.song.SongTitle));
 
     for (const char* name : {"Slider2(3)", "SldMidi"}) {
         setValue(m_window, name, 0);
         enable(m_window, {name}, false);
     }
-    callHook(hooks.PreparePitchPanel, true);
+    app::callHook(hooks.PreparePitchPanel, true);
     show(m_window, {"Hstempo"}, false);
     show(m_window, {"SldTempo"}, true);
     enable(m_window, {"SldTempo"}, true);
 
-    callHook(hooks.markMidiLoaded);
+    app::callHook(hooks.markMidiLoaded);
     show(m_window, {"LblMidi"}, true);
     enable(m_window, {"CmdOn"}, true);
     enable(m_window, {"CmdOff"}, false);

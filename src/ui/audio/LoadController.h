@@ -11,28 +11,32 @@
 
 namespace sonavel::ui {
 
-class MainWindow;
-class PlayerController;
+class WindowParts;
 
 class LoadController : public QObject {
     Q_OBJECT
 public:
-    LoadController(MainWindow& window, ShellContext& context);
+    LoadController(WindowParts& window, ShellContext& context);
 
     void load(); // a press of CmdCarica
 
-    // The folder the next song dialog starts in: the user's home until a song is chosen,
-    // then the folder of the last chosen song. The 432/440 check's dialog shares it.
-    const QString& dialogFolder() const { return m_dialogFolder; }
-    void setDialogFolder(const QString& folder) { m_dialogFolder = folder; }
+
+signals:
+    // An audio song or an archive has been chosen: the player prepares it (PlayAudio).
+    void audioSongChosen();
+    void displaysClearRequested();    // Clear
+    void tempFilesRemovalRequested(); // KillTemp
+    void variablesResetRequested();   // ZeroVariables
+    // PerPausa: reopen the output on the default device; the program ends when that fails.
+    void outputReopenRequested();
+    void errorReported(const QString& message); // the audio error box
 
 private:
     void resetControls();
-    void loadMidi(PlayerController& player);
+    void loadMidi();
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
-    QString m_dialogFolder;
 };
 
 } // namespace sonavel::ui

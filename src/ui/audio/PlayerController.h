@@ -1,26 +1,30 @@
 #pragma once
-// The song player: PlayAudio, the audio Play, Pause and Stop buttons, the end of a song
-// (the engine's end sync sets SongEnded, tmrMidiTest acts on it) and the key S. Holds the
-// hooks through which the MIDI, archive, tags, effects and recorder subsystems join in.
-// Created by the main window; UI thread only.
+// The song player's window side: PlayAudio, the audio Play, Pause and Stop buttons, the end
+// of a song and the key S. The session does the playing; this controller sets the player
+// row from the transport table and runs the play sequence's phases. Created by the main
+// window; UI thread only.
 
+#include "app/PlayerHooks.h"
+#include "core/audio/TransportControls.h"
 #include "ui/app/ShellContext.h"
-#include "ui/audio/PlayerHooks.h"
+#include "ui/audio/TransportPanel.h"
 
 #include <QObject>
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class PlayerController : public QObject {
     Q_OBJECT
 public:
-    PlayerController(MainWindow& window, ShellContext& context);
+    PlayerController(WindowParts& window, ShellContext& context);
 
-    PlayerHooks& hooks() { return m_hooks; }
+    app::PlayerHooks& hooks() { return m_ctx.session.hooks(); }
 
-    void PlayAudio();
+    // Prepares the player for CurrentSongPath. False when another subsystem has taken the
+    // song over (an archive starts through its own branch).
+    bool PlayAudio();
     void play();  // CmdPlw
     void pause(); // CmdPause
     void stop();  // CmdStw: audio and archive Stop
@@ -29,16 +33,20 @@ public:
     void endOfSongTick();
     void keyDown(int key);
 
-private:
-    void openPlaybackStream();
-    void applyTarget();
-    void freePlayback();
-    void eraseLyricsPanel();
-    void clearDisplays();
+signals:
+    // The displays are to be cleared (Clear, and the note blink stops).
+    void displaysClearRequested();
+    // The player row is at rest again: menus and LOAD FILE return.
+    void menusReleased();
 
-    MainWindow& m_window;
+private:
+    void apply(core::TransportStage stage);
+    void applyTarget();
+    void eraseLyricsPanel();
+
+    WindowParts& m_window;
     ShellContext& m_ctx;
-    PlayerHooks m_hooks;
+    PlayerPanel m_panel;
 };
 
 } // namespace sonavel::ui

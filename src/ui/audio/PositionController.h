@@ -1,22 +1,24 @@
 #pragma once
-// Where the song is and how loud: the position bar refreshed by tmrMidiTest, seeking by
-// grabbing and releasing it, the elapsed time of TimTps, tmrPlaybackPosition, the length
-// text of UpdatePositionLabel and the SldVolume slider. Created by the main window before
-// the player controller (its tmrMidiTest refresh runs first); UI thread only.
+// Where the song is and how loud: the position bar refreshed on the monitor's tmrMidiTest
+// duty, seeking by grabbing and releasing it, the elapsed time of TimTps, the
+// tmrPlaybackPosition duty, the length text of UpdatePositionLabel and the SldVolume slider.
+// What the song's position means is the session's business. Created by the main window;
+// UI thread only.
 
+#include "app/Session.h"
 #include "ui/app/ShellContext.h"
+#include "ui/audio/TransportPanel.h"
 
 #include <QObject>
 
 namespace sonavel::ui {
 
-class MainWindow;
-struct PlayerHooks;
+class WindowParts;
 
 class PositionController : public QObject {
     Q_OBJECT
 public:
-    PositionController(MainWindow& window, ShellContext& context);
+    PositionController(WindowParts& window, ShellContext& context);
 
     void refreshBar();       // the position part of a tmrMidiTest tick
     void showElapsed();      // a TimTps tick
@@ -27,10 +29,13 @@ public:
     void UpdatePositionLabel();
 
 private:
-    PlayerHooks* hooks() const;
+    void showBar(const app::Session::Snapshot& snapshot);
+    void showElapsedOf(const app::Session::Snapshot& snapshot);
+    void showLevel(const app::Session::Snapshot& snapshot);
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
+    PositionPanel m_panel;
 };
 
 } // namespace sonavel::ui

@@ -2,7 +2,7 @@
 
 #include "core/healing/ToneFade.h"
 #include "core/tuning/SolfeggioTargets.h"
-#include "ui/app/MainWindow.h"
+#include "ui/app/WindowParts.h"
 #include "ui/widgets/Look.h"
 #include "ui/widgets/SonaButton.h"
 
@@ -19,24 +19,18 @@ namespace {
 // buffer.
 constexpr int kReleaseDelayMs = static_cast<int>(core::ToneFade::kDefaultSeconds * 1000) + 250;
 
-std::string indexed(const char* name, int i) {
-    return std::string(name) + "(" + std::to_string(i) + ")";
-}
-
 } // namespace
 
-HealingController::HealingController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context) {
+HealingController::HealingController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_ctx(context),
+      m_panel(HealingPanel::resolve(window)) {
     for (int i = 0; i < core::HealingSession::kSoundCount; ++i) {
-        if (auto* b = m_window.control<QAbstractButton>(indexed("CmdJngle", i)))
-            connect(b, &QAbstractButton::clicked, this, [this, i] { cmdJngle(i); });
-        if (auto* o = m_window.control<QAbstractButton>(indexed("OptTime", i)))
-            connect(o, &QAbstractButton::clicked, this, [this, i] { optTime(i); });
+        const auto slot = static_cast<std::size_t>(i);
+        connect(m_panel.CmdJngle[slot], &QAbstractButton::clicked, this, [this, i] { cmdJngle(i); });
+        connect(m_panel.OptTime[slot], &QAbstractButton::clicked, this, [this, i] { optTime(i); });
     }
-    if (auto* b = m_window.control<QAbstractButton>("CmdStopJ"))
-        connect(b, &QAbstractButton::clicked, this, &HealingController::cmdStopJ);
-    if (auto* s = m_window.control<QSlider>("Sld_Jng"))
-        connect(s, &QSlider::valueChanged, this, &HealingController::sldJngChanged);
+    connect(&m_panel.CmdStopJ, &QAbstractButton::clicked, this, &HealingController::cmdStopJ);
+    connect(&m_panel.Sld_Jng, &QSlider::valueChanged, this, &HealingController::sldJngChanged);
 
     // The display must keep pace with the sound over half an hour: precise timers
     // re-arm from their due time and do not drift.
@@ -52,9 +46,8 @@ HealingController::HealingController(MainWindow& window, ShellContext& context)
             connect(t, &QTimer::timeout, this, handler);
         }
     }
-    if (auto* o = m_window.control<QAbstractButton>("OptTime(0)"))
-        o->setChecked(true);
-    m_ctx.state.HealingDuration = m_session.healingDuration();
+    m_panel.OptTime[0]->setChecked(true);
+    m_ctx.healing.HealingDuration = m_session.healingDuration();
 }
 
 HealingController::~HealingController() {
@@ -74,10 +67,8 @@ void HealingController::cmdJngle(int index) {
             t->start(); // restarts the countdown: the first second is counted from
                         // now
     }
-    for (int i = 0; i < static_cast<int>(core::kTargetCount); ++i) {
-        if (auto* b = m_window.control<SonaButton>(indexed("CmdSolf", i)))
-            b->setBackColour(toQColor(core::kTargetNormal));
-    }
+    for (SonaButton* b : m_panel.CmdSolf)
+        b->setBackColour(toQColor(core::kTargetNormal));
     showState();
 }
 
@@ -116,8 +107,7 @@ void HealingController::timer3() {
     m_session.timer3Tick();
     // The hidden phase also hides the recorder's picture, which shares this timer.
     if (m_session.timer3On() && !m_session.noteBlinkOn()) {
-        if (QWidget* mic = m_window.control("Picture2"))
-            mic->setVisible(false);
+        m_panel.Picture2.setVisible(false);
     }
     showState();
 }
@@ -131,7 +121,7 @@ void HealingController::stopTimer3() {
 void HealingController::startStream(int index) {
     const std::filesystem::path file = m_ctx.appFolder / core::HealingSession::soundFileName(index);
     engine::Engine& engine = m_ctx.engine;
-    m_stream = engine.streamCreateFile(file.string(), m_ctx.state.FloatSampleFlag | engine::flags::kLoop |
+    m_stream = engine.streamCreateFile(file.string(), m_ctx.startup.FloatSampleFlag | engine::flags::kLoop |
                                                           engine::flags::kUnicode);
     if (m_stream == 0)
         return; // a missing or unreadable file: the period runs without sound
@@ -144,9 +134,8 @@ void HealingController::startStream(int index) {
             fade->process(samples, frames, chans);
         },
         0);
-    if (auto* s = m_window.control<QSlider>("Sld_Jng"))
-        engine.channelSetAttribute(m_stream, engine::Attribute::Volume,
-                                   core::HealingSession::volumeForSlider(s->value()));
+    engine.channelSetAttribute(m_stream, engine::Attribute::Volume,
+                               core::HealingSession::volumeForSlider(m_panel.Sld_Jng.value()));
     engine.channelPlay(m_stream, true);
 }
 
@@ -180,21 +169,16 @@ void HealingController::stopTimers() {
 }
 
 void HealingController::showState() {
-    if (auto* m = m_window.control<QLabel>("LblSoundM")) {
-        m->setText(QString::fromStdString(m_session.minutesText()));
-        m->setVisible(m_session.labelsVisible());
-    }
-    if (auto* s = m_window.control<QLabel>("LblSoundS")) {
-        s->setText(QString::fromStdString(m_session.secondsText()));
-        s->setVisible(m_session.labelsVisible());
-    }
-    for (int i = 0; i < core::HealingSession::kSoundCount; ++i) {
-        if (QWidget* note = m_window.control(indexed("ImgNote", i)))
-            note->setVisible(m_session.noteVisible(i));
-    }
-    if (auto* o = m_window.control<QAbstractButton>(indexed("OptTime", m_session.selectedOption())))
-        o->setChecked(true);
-    m_ctx.state.HealingDuration = m_session.healingDuration();
+    m_panel.LblSoundM.setText(QString::fromStdString(m_session.minutesText()));
+    m_panel.LblSoundM.setVisible(m_session.labelsVisible());
+    m_panel.LblSoundS.setText(QString::fromStdString(m_session.secondsText()));
+    m_panel.LblSoundS.setVisible(m_session.labelsVisible());
+    for (int i = 0; i < core::HealingSession::kSoundCount; ++i)
+        m_panel.ImgNote[static_cast<std::size_t>(i)]->setVisible(m_session.noteVisible(i));
+    const int option = m_session.selectedOption();
+    if (option >= 0 && option < core::HealingSession::kSoundCount)
+        m_panel.OptTime[static_cast<std::size_t>(option)]->setChecked(true);
+    m_ctx.healing.HealingDuration = m_session.healingDuration();
 }
 
 } // namespace sonavel::ui

@@ -7,6 +7,7 @@
 
 #include "core/healing/HealingSession.h"
 #include "ui/app/ShellContext.h"
+#include "ui/healing/HealingPanel.h"
 
 #include <QObject>
 
@@ -19,12 +20,12 @@ class ToneFade;
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class HealingController : public QObject {
     Q_OBJECT
 public:
-    HealingController(MainWindow& window, ShellContext& context);
+    HealingController(WindowParts& window, ShellContext& context);
     ~HealingController() override;
 
     // The controls' and timers' handlers; tests drive them directly.
@@ -58,8 +59,9 @@ private:
     void stopTimers();
     void showState();
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
+    HealingPanel m_panel;
     core::HealingSession m_session;
     engine::Handle m_stream = 0;
     std::shared_ptr<core::ToneFade> m_fade;

@@ -1,7 +1,7 @@
 #include "ui/healing/InfoController.h"
 
 #include "core/healing/InfoTexts.h"
-#include "ui/app/MainWindow.h"
+#include "ui/app/WindowParts.h"
 #include "ui/widgets/Look.h"
 
 #include <QAbstractButton>
@@ -17,42 +17,33 @@ constexpr double k639PointSize = 11.0;
 constexpr int k639Index = 7;
 } // namespace
 
-InfoController::InfoController(MainWindow& window, ShellContext& /*context*/)
-    : QObject(&window), m_window(window) {
-    for (int i = 1; i <= core::kInfoTextCount; ++i) {
-        if (QAction* a = m_window.menuAction("dlsbank(" + std::to_string(i) + ")"))
-            connect(a, &QAction::triggered, this, [this, i] { showInfo(i); });
-    }
-    if (auto* b = m_window.control<QAbstractButton>("Cndexit"))
-        connect(b, &QAbstractButton::clicked, this, &InfoController::cndexit);
-    if (auto* label = m_window.control<QLabel>("LblInfo")) {
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setTextFormat(Qt::PlainText);
-    }
+InfoController::InfoController(WindowParts& window, ShellContext& /*context*/)
+    : QObject(window.windowWidget()), m_panel(InfoPanel::resolve(window)) {
+    for (int i = 1; i <= core::kInfoTextCount; ++i)
+        connect(m_panel.dlsbank[static_cast<std::size_t>(i - 1)], &QAction::triggered, this,
+                [this, i] { showInfo(i); });
+    connect(&m_panel.Cndexit, &QAbstractButton::clicked, this, &InfoController::cndexit);
+    m_panel.LblInfo.setWordWrap(true);
+    m_panel.LblInfo.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_panel.LblInfo.setTextFormat(Qt::PlainText);
 }
 
 void InfoController::showInfo(int index) {
     if (index < 1 || index > core::kInfoTextCount)
         return;
-    if (QWidget* b = m_window.control("Cndexit"))
-        b->setVisible(true);
-    auto* label = m_window.control<QLabel>("LblInfo");
-    if (label == nullptr)
-        return;
+    m_panel.Cndexit.setVisible(true);
+    QLabel& label = m_panel.LblInfo;
     if (index == k639Index) {
-        const QFont current = label->font();
+        const QFont current = label.font();
         QFont f = lookFont(core::FontFace::Serif, k639PointSize, current.bold());
-        label->setFont(f);
+        label.setFont(f);
     }
-    label->setText(QString::fromStdString(core::infoText(index)));
+    label.setText(QString::fromStdString(core::infoText(index)));
 }
 
 void InfoController::cndexit() {
-    if (auto* label = m_window.control<QLabel>("LblInfo"))
-        label->setText(QString());
-    if (QWidget* b = m_window.control("Cndexit"))
-        b->setVisible(false);
+    m_panel.LblInfo.setText(QString());
+    m_panel.Cndexit.setVisible(false);
 }
 
 } // namespace sonavel::ui

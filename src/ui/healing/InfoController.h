@@ -4,17 +4,18 @@
 // Created by the main window; UI thread only.
 
 #include "ui/app/ShellContext.h"
+#include "ui/healing/InfoPanel.h"
 
 #include <QObject>
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class InfoController : public QObject {
     Q_OBJECT
 public:
-    InfoController(MainWindow& window, ShellContext& context);
+    InfoController(WindowParts& window, ShellContext& context);
 
     // Menu item dlsbank(index), index 1..10; other indices do nothing.
     void showInfo(int index);
@@ -22,7 +23,7 @@ public:
     void cndexit();
 
 private:
-    MainWindow& m_window;
+    InfoPanel m_panel;
 };
 
 } // namespace sonavel::ui

@@ -5,16 +5,13 @@
 #include "core/audio/SongKind.h"
 #include "core/tuning/SolfeggioTargets.h"
 #include "core/tuning/TuningVerdict.h"
-#include "ui/app/MainWindow.h"
 #include "ui/app/QtText.h"
-#include "ui/app/ShellController.h"
 #include "ui/app/WaitCursor.h"
-#include "ui/tuning/OutputController.h"
+#include "ui/app/WindowParts.h"
 #include "ui/widgets/Look.h"
 #include "ui/widgets/SonaButton.h"
 
 #include <QAbstractButton>
-#include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -43,8 +40,8 @@ std::string hertzTag(const std::string& caption) {
 }
 } // namespace
 
-ConvertController::ConvertController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context),
+ConvertController::ConvertController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_ctx(context),
       m_measure([&engine = context.engine](const std::string& path) { return core::GetPitch(engine, path); }),
       m_convert([](const core::ConversionRequest& request, core::ConversionProgress& progress) {
           // An engine of its own: the conversion never shares streams with the player, and
@@ -59,7 +56,6 @@ ConvertController::ConvertController(MainWindow& window, ShellContext& context)
     m_poll = new QTimer(this);
     m_poll->setInterval(kPollMs);
     connect(m_poll, &QTimer::timeout, this, &ConvertController::poll);
-    m_window.installEventFilter(this);
 }
 
 ConvertController::~ConvertController() {
@@ -90,15 +86,14 @@ void ConvertController::setConvertShown(bool shown) {
 }
 
 void ConvertController::pressConvert() {
-    core::AppState& s = m_ctx.state;
     if (m_converting)
         return;
-    if (s.CurrentSongPath.empty()) {
+    if (m_ctx.song.CurrentSongPath.empty()) {
         m_ctx.dialogs.message(QStringLiteral("Caricare un brano Audio"), QString(), MessageIcon::Information,
                               MessageButtons::Ok);
         return;
     }
-    const std::string ending = core::lastCharsLower(s.CurrentSongPath, 3);
+    const std::string ending = core::lastCharsLower(m_ctx.song.CurrentSongPath, 3);
     if (ending == "mid" || ending == "kar") {
         m_ctx.dialogs.message(QStringLiteral("Solo Brani Audio"), QStringLiteral("Tessaline"),
                               MessageIcon::Information, MessageButtons::Ok);
@@ -111,7 +106,7 @@ void ConvertController::pressConvert() {
     core::PitchResult measured = core::PitchResult::failure(0, {});
     {
         const WaitCursor busy;
-        measured = m_measure(s.CurrentSongPath);
+        measured = m_measure(m_ctx.song.CurrentSongPath);
     }
     if (!measured.ok()) {
         m_ctx.dialogs.message(qs(measured.message()), QString(), MessageIcon::None, MessageButtons::Ok);
@@ -121,12 +116,12 @@ void ConvertController::pressConvert() {
         label->setProperty("text", qs(measured.caption()));
     const QString shown = m_window.control("LblFreqS") ? caption("LblFreqS") : qs(measured.caption());
     const long long v = core::wholeHertzFromCaption(shown.toStdString()).value_or(0);
-    m_targetIndex = s.SelectedTargetIndex;
+    m_targetIndex = m_ctx.tuning.SelectedTargetIndex;
     if (v != 440 && v != 441 && v != 439) {
         refuse();
         return;
     }
-    if (s.SelectedPitchOffset != 0.0) {
+    if (m_ctx.tuning.SelectedPitchOffset != 0.0) {
         paintTarget(QColor(0, 0, 0));
         setConvertShown(false);
         ConvertSong();
@@ -137,7 +132,6 @@ void ConvertController::pressConvert() {
 }
 
 void ConvertController::refuse() {
-    core::AppState& s = m_ctx.state;
     m_ctx.dialogs.message(QString::fromUtf8(kRefusal), QString(), MessageIcon::Error, MessageButtons::Ok);
     setConvertShown(true);
     if (QWidget* load = m_window.control("CmdCarica"))
@@ -145,15 +139,11 @@ void ConvertController::refuse() {
     paintTarget(toQColor(core::kTargetNormal));
     if (auto* freq = m_window.control<QLabel>("LblFreq"))
         freq->clear();
-    if (s.PlaybackHandle != 0) {
-        m_ctx.engine.channelFree(s.PlaybackHandle);
-        s.PlaybackHandle = 0;
-        s.PitchFxHandle = 0;
+    if (m_ctx.song.PlaybackHandle != 0) {
+        m_ctx.session.release();
         // The player is left as after a stop: nothing more to read, Play possible again.
-        for (const char* name : {"tmrPlaybackPosition", "tmrSpectrum"}) {
-            if (QTimer* t = m_window.timer(name))
-                t->stop();
-        }
+        for (const char* name : {"tmrPlaybackPosition", "tmrSpectrum"})
+            m_window.setTimerRunning(name, false);
         if (QWidget* stop = m_window.control("CmdStw"))
             stop->setEnabled(false);
         if (QWidget* pause = m_window.control("CmdPause"))
@@ -164,8 +154,7 @@ void ConvertController::refuse() {
 }
 
 void ConvertController::ConvertSong() {
-    core::AppState& s = m_ctx.state;
-    s.AudioBusy = true;
+    m_ctx.song.AudioBusy = true;
     for (const char* name : {"CmdCarica", "Cmd_Convert", "CmdOut", "CmdPlw"}) {
         if (QWidget* w = m_window.control(name))
             w->setEnabled(false);
@@ -184,11 +173,11 @@ void ConvertController::ConvertSong() {
         targetCaption = std::string(row.caption);
 
     core::ConversionRequest request;
-    request.sourcePath = s.CurrentSongPath;
-    request.semitones = s.SelectedPitchOffset;
-    request.resultPath =
-        (m_ctx.appFolder / std::string(core::kConvertFolder) / resultName(targetCaption, s.CurrentSongPath))
-            .string();
+    request.sourcePath = m_ctx.song.CurrentSongPath;
+    request.semitones = m_ctx.tuning.SelectedPitchOffset;
+    request.resultPath = (m_ctx.appFolder / std::string(core::kConvertFolder) /
+                          resultName(targetCaption, m_ctx.song.CurrentSongPath))
+                             .string();
     request.encoderFolder = m_ctx.appFolder.string();
     request.targetTag = hertzTag(targetCaption);
 
@@ -196,6 +185,7 @@ void ConvertController::ConvertSong() {
     m_result = {};
     m_workerDone = false;
     m_converting = true;
+    m_ctx.session.converting(true);
     m_worker = std::thread([this, request, convert = m_convert, progress = m_progress.get()] {
         core::ConversionResult result;
         try {
@@ -212,7 +202,7 @@ void ConvertController::ConvertSong() {
 }
 
 void ConvertController::pressAnnulla() {
-    m_ctx.state.ConvertCancelRequested = true;
+    m_ctx.conversion.ConvertCancelRequested = true;
     if (m_progress)
         m_progress->cancelRequested = true;
 }
@@ -236,10 +226,10 @@ void ConvertController::stopWorker() {
 
 void ConvertController::finish() {
     stopWorker();
-    core::AppState& s = m_ctx.state;
     const core::ConversionResult result = m_result;
     m_progress.reset();
     m_converting = false;
+    m_ctx.session.converting(false);
 
     if (result.outcome == core::ConversionOutcome::Cancelled) {
         m_ctx.dialogs.message(QStringLiteral("Annullato"), QString(), MessageIcon::Question,
@@ -249,7 +239,7 @@ void ConvertController::finish() {
         if (auto* freq = m_window.control<QLabel>("LblFreq"))
             freq->clear();
     }
-    s.AudioBusy = false;
+    m_ctx.song.AudioBusy = false;
     paintTarget(toQColor(core::kTargetNormal));
     if (QWidget* busy = m_window.control("Label1"))
         busy->hide();
@@ -261,15 +251,13 @@ void ConvertController::finish() {
     } else if (result.outcome == core::ConversionOutcome::Done) {
         m_ctx.dialogs.message(QStringLiteral("Fatto!"), QStringLiteral("Sonavel"), MessageIcon::Information,
                               MessageButtons::Ok);
-        if (auto* output = m_window.controller<OutputController>())
-            output->runOutput();
+        emit convertedFileReady();
     }
     returnToIdle();
     emit conversionFinished();
 }
 
 void ConvertController::returnToIdle() {
-    core::AppState& s = m_ctx.state;
     for (const char* name : {"CmdPlw", "CmdCarica", "Cmd_Convert", "CmdOut"}) {
         if (QWidget* w = m_window.control(name))
             w->setEnabled(true);
@@ -278,30 +266,25 @@ void ConvertController::returnToIdle() {
     paintTarget(toQColor(core::kTargetNormal));
     if (QWidget* pos = m_window.control("lblPos"))
         pos->hide();
-    s.ConvertCancelRequested = false;
+    m_ctx.conversion.ConvertCancelRequested = false;
     // The encoder's working file never outlives a conversion.
     std::error_code ignored;
     std::filesystem::remove(m_ctx.appFolder / "output.mp3", ignored);
 }
 
-bool ConvertController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_window && event->type() == QEvent::Close && m_converting) {
-        // Ask the usual exit question first; if the window really closes, stop the conversion
-        // and wait for it, so that no half-written file and no running worker is left behind.
-        auto* close = static_cast<QCloseEvent*>(event);
-        m_window.shell().onCloseRequested(close);
-        if (close->isAccepted() && m_converting) {
-            stopWorker();
-            m_progress.reset();
-            m_converting = false;
-            m_ctx.state.AudioBusy = false;
-            if (QWidget* busy = m_window.control("Label1"))
-                busy->hide();
-            returnToIdle();
-        }
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
+// The program is ending (the exit question was answered yes): stop the conversion and wait
+// for it, so that no half-written file and no running worker is left behind.
+void ConvertController::abandon() {
+    if (!m_converting)
+        return;
+    stopWorker();
+    m_progress.reset();
+    m_converting = false;
+    m_ctx.song.AudioBusy = false;
+    m_ctx.session.converting(false);
+    if (QWidget* busy = m_window.control("Label1"))
+        busy->hide();
+    returnToIdle();
 }
 
 } // namespace sonavel::ui

@@ -21,12 +21,12 @@ class QTimer;
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class ConvertController : public QObject {
     Q_OBJECT
 public:
-    ConvertController(MainWindow& window, ShellContext& context);
+    ConvertController(WindowParts& window, ShellContext& context);
     ~ConvertController() override;
 
     void pressConvert(); // the checks, then ConvertSong
@@ -49,9 +49,11 @@ public:
 signals:
     // Emitted once a conversion has ended (done, cancelled or failed) and the window is idle.
     void conversionFinished();
+    // A conversion has written its result: the converted-files command runs.
+    void convertedFileReady();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+public:
+    void abandon(); // the program ends: a running conversion is cancelled and waited for
 
 private:
     void ConvertSong();
@@ -64,7 +66,7 @@ private:
     void setConvertShown(bool shown);
     QString caption(std::string_view control) const;
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
     Measure m_measure;
     Convert m_convert;

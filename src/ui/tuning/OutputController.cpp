@@ -3,7 +3,7 @@
 #include "core/app/AppFolder.h"
 #include "core/app/MainWindowLayout.h"
 #include "core/tuning/SolfeggioTargets.h"
-#include "ui/app/MainWindow.h"
+#include "ui/app/WindowParts.h"
 #include "ui/widgets/ConvertedPlayer.h"
 #include "ui/widgets/Look.h"
 #include "ui/widgets/SonaButton.h"
@@ -20,16 +20,15 @@ constexpr int kBeforeDialogMs = 1000;
 constexpr int kBeforePlayMs = 2000;
 } // namespace
 
-OutputController::OutputController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context) {
-    if (auto* out = m_window.control<QAbstractButton>("CmdOut"))
-        connect(out, &QAbstractButton::clicked, this, &OutputController::runOutput);
-    if (ConvertedPlayer* p = player())
-        p->setEngine(&m_ctx.engine);
+OutputController::OutputController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_panel(OutputPanel::resolve(window)),
+      m_ctx(context) {
+    connect(&m_panel.CmdOut, &QAbstractButton::clicked, this, &OutputController::runOutput);
+    m_panel.WindowsMediaPlayer1.setEngine(&m_ctx.engine);
 }
 
 ConvertedPlayer* OutputController::player() const {
-    return m_window.control<ConvertedPlayer>("WindowsMediaPlayer1");
+    return &m_panel.WindowsMediaPlayer1;
 }
 
 FileRequest OutputController::convertedFileRequest() const {
@@ -43,24 +42,18 @@ FileRequest OutputController::convertedFileRequest() const {
 }
 
 void OutputController::runOutput() {
-    for (int i = 0; i < static_cast<int>(core::kTargetCount); ++i) {
-        if (auto* b = m_window.control<SonaButton>("CmdSolf(" + std::to_string(i) + ")"))
-            b->setBackColour(toQColor(core::kTargetNormal));
-    }
-    if (auto* freq = m_window.control<QLabel>("LblFreq"))
-        freq->clear();
-    if (QWidget* play = m_window.control("CmdPlw"))
-        play->setEnabled(false);
+    for (SonaButton* b : m_panel.CmdSolf)
+        b->setBackColour(toQColor(core::kTargetNormal));
+    m_panel.LblFreq.clear();
+    m_panel.CmdPlw.setEnabled(false);
 
     m_ctx.dialogs.wait(kBeforeDialogMs);
     const std::optional<QString> chosen = m_ctx.dialogs.openFile(convertedFileRequest());
     if (!chosen)
         return;
     m_ctx.dialogs.wait(kBeforePlayMs);
-    if (ConvertedPlayer* p = player()) {
-        p->setEnabled(true);
-        p->setUrl(*chosen);
-    }
+    m_panel.WindowsMediaPlayer1.setEnabled(true);
+    m_panel.WindowsMediaPlayer1.setUrl(*chosen);
 }
 
 } // namespace sonavel::ui

@@ -6,18 +6,19 @@
 
 #include "ui/app/Dialogs.h"
 #include "ui/app/ShellContext.h"
+#include "ui/tuning/OutputPanel.h"
 
 #include <QObject>
 
 namespace sonavel::ui {
 
 class ConvertedPlayer;
-class MainWindow;
+class WindowParts;
 
 class OutputController : public QObject {
     Q_OBJECT
 public:
-    OutputController(MainWindow& window, ShellContext& context);
+    OutputController(WindowParts& window, ShellContext& context);
 
     // The whole command: waits, dialog, then the player on the chosen file.
     void runOutput();
@@ -28,7 +29,8 @@ public:
 private:
     ConvertedPlayer* player() const;
 
-    MainWindow& m_window;
+    WindowParts& m_window;
+    OutputPanel m_panel;
     ShellContext& m_ctx;
 };
 

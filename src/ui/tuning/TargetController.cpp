@@ -4,7 +4,7 @@
 #include "core/healing/InfoTexts.h"
 #include "core/tuning/PitchShift.h"
 #include "core/tuning/SolfeggioTargets.h"
-#include "ui/app/MainWindow.h"
+#include "ui/app/WindowParts.h"
 #include "ui/widgets/Look.h"
 #include "ui/widgets/SonaButton.h"
 
@@ -33,8 +33,8 @@ std::string targetName(int i) {
 }
 } // namespace
 
-TargetController::TargetController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context) {
+TargetController::TargetController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_ctx(context) {
     for (int i = 0; i < static_cast<int>(core::kTargetCount); ++i) {
         if (auto* b = m_window.control<SonaButton>(targetName(i)))
             connect(b, &SonaButton::clicked, this, [this, i] { pressTarget(i); });
@@ -72,12 +72,11 @@ void TargetController::pressTarget(int index) {
     if (index < 0 || index >= static_cast<int>(core::kTargetCount))
         return;
     repaintTargets();
-    core::AppState& s = m_ctx.state;
-    if (s.AudioBusy)
+    if (m_ctx.song.AudioBusy)
         return;
     const auto& row = core::solfeggioTargets()[static_cast<std::size_t>(index)];
-    s.SelectedPitchOffset = row.offset;
-    s.SelectedTargetIndex = static_cast<std::int16_t>(index);
+    m_ctx.tuning.SelectedPitchOffset = row.offset;
+    m_ctx.tuning.SelectedTargetIndex = static_cast<std::int16_t>(index);
     if (auto* label = m_window.control<QLabel>("LblFreq")) {
         label->setHidden(false);
         label->setText(QString::fromUtf8(row.freqText.data(), static_cast<qsizetype>(row.freqText.size())));
@@ -96,34 +95,34 @@ void TargetController::showReferencePictures(int index) {
 void TargetController::pressReference(int index) {
     if (index < 0 || index >= static_cast<int>(kReferences.size()))
         return;
-    core::AppState& s = m_ctx.state;
     const Reference& ref = kReferences[static_cast<std::size_t>(index)];
-    s.MidiFineTune = ref.fineTune;
-    s.ReferenceTuningText = ref.text;
+    m_ctx.tuning.MidiFineTune = ref.fineTune;
+    m_ctx.tuning.ReferenceTuningText = ref.text;
     showReferencePictures(index);
 
-    if (!core::hasAudioEnding(s.CurrentSongPath)) {
+    if (!core::hasAudioEnding(m_ctx.song.CurrentSongPath)) {
         for (int channel = 0; channel < 16; ++channel) {
             if (channel != kDrumChannel && m_sendFineTune)
-                m_sendFineTune(s.PlaybackHandle, channel, s.MidiFineTune);
+                m_sendFineTune(m_ctx.song.PlaybackHandle, channel, m_ctx.tuning.MidiFineTune);
         }
         if (m_updatePitchLabel)
             m_updatePitchLabel();
         return;
     }
 
-    s.SelectedPitchOffset = ref.audioOffset;
+    m_ctx.tuning.SelectedPitchOffset = ref.audioOffset;
     if (index == 0) {
         // Retune the effect already on the stream; adding a second one would shift twice.
-        if (!core::updatePitchShift(m_ctx.engine, s.PitchFxHandle, ref.audioOffset))
-            s.PitchFxHandle = core::setPitchShift(m_ctx.engine, s.PlaybackHandle, ref.audioOffset);
+        if (!core::updatePitchShift(m_ctx.engine, m_ctx.song.PitchFxHandle, ref.audioOffset))
+            m_ctx.song.PitchFxHandle =
+                core::setPitchShift(m_ctx.engine, m_ctx.song.PlaybackHandle, ref.audioOffset);
     } else {
-        core::updatePitchShift(m_ctx.engine, s.PitchFxHandle, ref.audioOffset);
+        core::updatePitchShift(m_ctx.engine, m_ctx.song.PitchFxHandle, ref.audioOffset);
     }
 }
 
 void TargetController::pressDefault() {
-    m_ctx.state.DefaultToneFlag = true;
+    m_ctx.tuning.DefaultToneFlag = true;
 }
 
 } // namespace sonavel::ui

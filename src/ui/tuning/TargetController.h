@@ -11,12 +11,12 @@
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class TargetController : public QObject {
     Q_OBJECT
 public:
-    TargetController(MainWindow& window, ShellContext& context);
+    TargetController(WindowParts& window, ShellContext& context);
 
     void pressTarget(int index);
     void pressReference(int index);
@@ -35,7 +35,7 @@ private:
     void repaintTargets();
     void showReferencePictures(int index);
 
-    MainWindow& m_window;
+    WindowParts& m_window;
     ShellContext& m_ctx;
     FineTuneSender m_sendFineTune;
     std::function<void()> m_updatePitchLabel;

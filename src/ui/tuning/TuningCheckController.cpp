@@ -1,10 +1,9 @@
 #include "ui/tuning/TuningCheckController.h"
 
 #include "core/tuning/TuningVerdict.h"
-#include "ui/app/MainWindow.h"
 #include "ui/app/QtText.h"
 #include "ui/app/WaitCursor.h"
-#include "ui/audio/LoadController.h"
+#include "ui/app/WindowParts.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,49 +14,30 @@
 
 namespace sonavel::ui {
 
-TuningCheckController::TuningCheckController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context),
+TuningCheckController::TuningCheckController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_ctx(context), m_panel(TuningCheckPanel::resolve(window)),
       m_measure(
           [&engine = context.engine](const std::string& path) { return core::GetPitch(engine, path); }) {
-    if (QAction* item = m_window.menuAction("cvmenu")) {
-        connect(item, &QAction::triggered, this, &TuningCheckController::runCheck);
-    }
-}
-
-void TuningCheckController::setCaption(std::string_view control, const QString& text) {
-    if (QWidget* widget = m_window.control(control)) {
-        widget->setProperty("text", text);
-    }
+    connect(&m_panel.cvmenu, &QAction::triggered, this, &TuningCheckController::runCheck);
 }
 
 void TuningCheckController::cancelled() {
-    if (QWidget* play = m_window.control("Cmd_play")) {
-        play->setEnabled(false);
-    }
-    if (QWidget* mix = m_window.control("BtnMix")) {
-        mix->setEnabled(false);
-    }
-    if (QWidget* load = m_window.control("CmdCarica")) {
-        load->setEnabled(true);
-    }
-    if (QAction* open = m_window.menuAction("MnuOpenSong")) {
-        open->setEnabled(true);
-    }
+    m_panel.Cmd_play.setEnabled(false);
+    m_panel.BtnMix.setEnabled(false);
+    m_panel.CmdCarica.setEnabled(true);
+    m_panel.MnuOpenSong.setEnabled(true);
 }
 
 void TuningCheckController::runCheck() {
-    m_ctx.state.CurrentSongPath.clear();
+    m_ctx.song.CurrentSongPath.clear();
     // The song dialog is one for the whole window: it opens where it was last left.
-    auto* load = m_window.controller<LoadController>();
-    const QString folder = load ? load->dialogFolder() : QDir::homePath();
-    const std::optional<QString> chosen = m_ctx.dialogs.openFile(loadSongRequest(folder));
+    const std::optional<QString> chosen = m_ctx.dialogs.openFile(loadSongRequest(m_ctx.songDialogFolder));
     if (!chosen) {
         cancelled();
         return;
     }
-    if (load)
-        load->setDialogFolder(QFileInfo(*chosen).absolutePath());
-    setCaption("LabelSongLength", *chosen);
+    m_ctx.songDialogFolder = QFileInfo(*chosen).absolutePath();
+    m_panel.LabelSongLength.setProperty("text", *chosen);
 
     core::PitchResult result = core::PitchResult::failure(0, {});
     {
@@ -68,14 +48,8 @@ void TuningCheckController::runCheck() {
         m_ctx.dialogs.message(qs(result.message()), QString(), MessageIcon::None, MessageButtons::Ok);
         return;
     }
-    setCaption("LblFreqS", qs(result.caption()));
-
-    QString caption;
-    if (QWidget* label = m_window.control("LblFreqS")) {
-        caption = label->property("text").toString();
-    } else {
-        caption = qs(result.caption());
-    }
+    m_panel.LblFreqS.setProperty("text", qs(result.caption()));
+    const QString caption = m_panel.LblFreqS.property("text").toString();
     const long long wholeHertz = core::wholeHertzFromCaption(caption.toStdString()).value_or(0);
     const core::TuningVerdict verdict = core::verdictForWholeHertz(wholeHertz);
     m_ctx.dialogs.message(qs(core::verdictText(verdict)), QString(), MessageIcon::Question,

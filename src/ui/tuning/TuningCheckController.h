@@ -5,6 +5,7 @@
 
 #include "core/tuning/ReferencePitch.h"
 #include "ui/app/ShellContext.h"
+#include "ui/tuning/TuningCheckPanel.h"
 
 #include <QObject>
 
@@ -13,13 +14,13 @@
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class TuningCheckController : public QObject {
     Q_OBJECT
 public:
     // Connects itself to the menu item cvmenu.
-    TuningCheckController(MainWindow& window, ShellContext& context);
+    TuningCheckController(WindowParts& window, ShellContext& context);
 
     // Runs the whole command: dialog, measurement, verdict message.
     void runCheck();
@@ -30,10 +31,8 @@ public:
 
 private:
     void cancelled();
-    void setCaption(std::string_view control, const QString& text);
-
-    MainWindow& m_window;
     ShellContext& m_ctx;
+    TuningCheckPanel m_panel;
     Measure m_measure;
 };
 

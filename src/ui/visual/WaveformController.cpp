@@ -1,6 +1,6 @@
 #include "ui/visual/WaveformController.h"
 
-#include "ui/app/MainWindow.h"
+#include "ui/app/WindowParts.h"
 #include "ui/widgets/PictureBox.h"
 
 #include <QTimer>
@@ -14,23 +14,23 @@ namespace {
 using core::WaveformRaster;
 } // namespace
 
-WaveformController::WaveformController(MainWindow& window, ShellContext& context)
-    : QObject(&window), m_window(window), m_ctx(context) {
+WaveformController::WaveformController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_window(window), m_panel(WaveformPanel::resolve(window)),
+      m_ctx(context) {
     if (QTimer* t = m_window.timer("tmrSpectrum"))
         connect(t, &QTimer::timeout, this, &WaveformController::tick);
 }
 
 void WaveformController::tick() {
-    const core::AppState& s = m_ctx.state;
     // The palette is filled at start-up; read it here so a tick always uses the current one.
-    m_colours = WaveformRaster::rgbTable(s.SpectrumPalette);
+    m_colours = WaveformRaster::rgbTable(m_ctx.startup.SpectrumPalette);
 
     engine::ChannelInfo info;
-    const unsigned channels = m_ctx.engine.channelGetInfo(s.PlaybackHandle, info) ? info.chans : 0;
+    const unsigned channels = m_ctx.engine.channelGetInfo(m_ctx.song.PlaybackHandle, info) ? info.chans : 0;
     const std::size_t wanted = static_cast<std::size_t>(channels) * WaveformRaster::kWidth;
     m_samples.assign(wanted, 0.0f);
     if (wanted > 0) {
-        const std::int64_t got = m_ctx.engine.channelGetDataFloat(s.PlaybackHandle, m_samples.data(),
+        const std::int64_t got = m_ctx.engine.channelGetDataFloat(m_ctx.song.PlaybackHandle, m_samples.data(),
                                                                   static_cast<std::uint32_t>(wanted));
         if (got < 0)
             std::fill(m_samples.begin(), m_samples.end(), 0.0f);
@@ -43,10 +43,8 @@ void WaveformController::tick() {
                                               WaveformRaster::kHeight);
     if (image.bytesPerLine() != WaveformRaster::kWidth * 4 || !m_raster.toRgb32(m_colours, pixels))
         return;
-    for (const char* name : {"Picture1", "Picture5"}) {
-        if (auto* box = m_window.control<PictureBox>(name))
-            box->setImageUnscaled(image);
-    }
+    m_panel.Picture1.setImageUnscaled(image);
+    m_panel.Picture5.setImageUnscaled(image);
 }
 
 } // namespace sonavel::ui

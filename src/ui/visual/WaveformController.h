@@ -6,6 +6,7 @@
 
 #include "core/visual/WaveformRaster.h"
 #include "ui/app/ShellContext.h"
+#include "ui/visual/WaveformPanel.h"
 
 #include <QImage>
 #include <QObject>
@@ -14,19 +15,20 @@
 
 namespace sonavel::ui {
 
-class MainWindow;
+class WindowParts;
 
 class WaveformController : public QObject {
     Q_OBJECT
 public:
-    WaveformController(MainWindow& window, ShellContext& context);
+    WaveformController(WindowParts& window, ShellContext& context);
 
     // One redraw, as a tmrSpectrum tick does it.
     void tick();
     const core::WaveformRaster& raster() const { return m_raster; }
 
 private:
-    MainWindow& m_window;
+    WindowParts& m_window;
+    WaveformPanel m_panel;
     ShellContext& m_ctx;
     core::WaveformRaster m_raster;
     core::WaveformRaster::RgbTable m_colours{};

@@ -41,8 +41,8 @@ protected:
 TEST_F(ShutdownTest, AnsweringNoChangesNothing) {
     ASSERT_TRUE(startShell());
     writeTempFiles();
-    state().CurrentSongPath = "/music/song.mp3";
-    state().SelectedPitchOffset = 0.17;
+    songRecord().CurrentSongPath = "/music/song.mp3";
+    tuningChoice().SelectedPitchOffset = 0.17;
     dialogs.answers = {MessageAnswer::No, MessageAnswer::No};
 
     pressCloseBox();
@@ -60,9 +60,9 @@ TEST_F(ShutdownTest, AnsweringNoChangesNothing) {
     EXPECT_EQ(tempFilesLeft(), 5);
     EXPECT_EQ(quitCalls(), 0);
     EXPECT_TRUE(dialogs.waits.empty());
-    EXPECT_EQ(state().CurrentSongPath, "/music/song.mp3");
-    EXPECT_EQ(state().SelectedPitchOffset, 0.17);
-    EXPECT_EQ(state().LastMessageAnswer, static_cast<int>(MessageAnswer::No));
+    EXPECT_EQ(songRecord().CurrentSongPath, "/music/song.mp3");
+    EXPECT_EQ(tuningChoice().SelectedPitchOffset, 0.17);
+    EXPECT_EQ(startupValues().LastMessageAnswer, static_cast<int>(MessageAnswer::No));
 }
 
 TEST_F(ShutdownTest, CloseBoxDeletesTheTemporaryFiles) {

@@ -29,10 +29,10 @@ TEST_F(StartupTest, CreatesFoldersReadsSettingsAndShowsTheIdleWindow) {
     ASSERT_TRUE(startShell());
     for (const char* folder : {"PLAY", "TKKK", "TMPK", "SONGCUSTOM", "CONVERT"})
         EXPECT_TRUE(fs::is_directory(home() / folder)) << folder;
-    EXPECT_EQ(state().settings.SettingsMarker, "OK");
-    EXPECT_EQ(state().settings.SettingsByte, 17);
-    EXPECT_TRUE(state().settings.SettingsFlag);
-    EXPECT_EQ(state().settings.SettingsNumber, -42);
+    EXPECT_EQ(startupValues().settings.SettingsMarker, "OK");
+    EXPECT_EQ(startupValues().settings.SettingsByte, 17);
+    EXPECT_TRUE(startupValues().settings.SettingsFlag);
+    EXPECT_EQ(startupValues().settings.SettingsNumber, -42);
 
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(dialogs.messages.empty());
@@ -43,20 +43,20 @@ TEST_F(StartupTest, CreatesFoldersReadsSettingsAndShowsTheIdleWindow) {
     EXPECT_EQ(window().clientArea()->height(), 433);
     EXPECT_EQ(window().height(), window().clientArea()->geometry().bottom() + 1);
     EXPECT_TRUE(window().control<QRadioButton>("OptTime(0)")->isChecked());
-    EXPECT_EQ(state().HealingDuration, 1200);
+    EXPECT_EQ(healingState().HealingDuration, 1200);
     EXPECT_TRUE(window().control("LblFreq")->isVisible());
     EXPECT_TRUE(window().control<QLabel>("LblFreq")->text().isEmpty());
     EXPECT_FALSE(window().control("cmdplaystop")->isEnabled());
     EXPECT_FALSE(window().control("Check1(3)")->isEnabled());
-    EXPECT_EQ(state().SpectrumMode, 3);
-    EXPECT_EQ(state().SpectrumPalette[255].blue, 248);
-    EXPECT_EQ(state().SoundFontHandle, 0u);
-    EXPECT_EQ(state().SoundFontPath, (home() / "chorium.SF2").string());
-    EXPECT_EQ(state().RecordBufferSize, 200000);
+    EXPECT_EQ(startupValues().SpectrumMode, 3);
+    EXPECT_EQ(startupValues().SpectrumPalette[255].blue, 248);
+    EXPECT_EQ(startupValues().SoundFontHandle, 0u);
+    EXPECT_EQ(startupValues().SoundFontPath, (home() / "chorium.SF2").string());
+    EXPECT_EQ(recorderState().RecordBufferSize, 200000);
     for (const char* t : {"tmrMidiTest", "TimTps", "tmrPlaybackPosition", "tmrSpectrum", "Timer1",
                           "tmrSYLTmp3", "TmrDur", "TmrDigit", "Timer3", "TmrStart", "tmrLiveSpec"}) {
-        ASSERT_NE(window().timer(t), nullptr) << t;
-        EXPECT_FALSE(window().timer(t)->isActive()) << t;
+        ASSERT_GT(window().timerInterval(t), 0) << t;
+        EXPECT_FALSE(window().timerRunning(t)) << t;
     }
     EXPECT_EQ(window().timer("Timer1")->interval(), 1);
     EXPECT_EQ(window().timer("TmrStart")->interval(), 500);
@@ -130,8 +130,8 @@ TEST_F(StartupTest, ErrorTextAndClear) {
 
 TEST_F(StartupTest, ZeroVariablesResetsTheMixerAndLyricsState) {
     ASSERT_TRUE(startShell());
-    state().SylIndex = 12;
-    state().MixerChannels[5].fields = {1, 2, 3, 4, 5, 6, 7};
+    songRecord().SylIndex = 12;
+    songRecord().MixerChannels[5].fields = {1, 2, 3, 4, 5, 6, 7};
     auto* slider = window().control<QSlider>("Slider2(3)");
     slider->setEnabled(true);
     slider->setValue(80);
@@ -140,9 +140,9 @@ TEST_F(StartupTest, ZeroVariablesResetsTheMixerAndLyricsState) {
     QObject::connect(&window().shell(), &ui::ShellController::variablesZeroed, [&] { ++zeroed; });
 
     window().shell().ZeroVariables();
-    EXPECT_EQ(state().SylIndex, 0);
+    EXPECT_EQ(songRecord().SylIndex, 0);
     const std::array<std::int16_t, 7> reset{0, 0, 0, -1, 0, 64, 0};
-    for (const auto& record : state().MixerChannels)
+    for (const auto& record : songRecord().MixerChannels)
         EXPECT_EQ(record.fields, reset);
     EXPECT_EQ(slider->value(), 0);
     EXPECT_FALSE(slider->isEnabled());

@@ -24,7 +24,7 @@ TEST_F(LiveRetuneTest, ChosenTargetPlaysTheSongShifted) {
         if (c.target >= 0) {
             ASSERT_TRUE(press(("CmdSolf(" + std::to_string(c.target) + ")").c_str()));
         }
-        state().DefaultToneFlag = c.defaultTone;
+        tuningChoice().DefaultToneFlag = c.defaultTone;
         ASSERT_TRUE(press("CmdPlw"));
         runFor(700);
         EXPECT_NEAR(playedFrequency(), c.expectedHz, 1.0);

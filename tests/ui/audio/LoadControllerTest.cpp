@@ -37,10 +37,10 @@ TEST_F(LoadControllerTest, AudioLoadArmsThePlayerWithoutStartingIt) {
     EXPECT_TRUE(enabled("CmdStw"));
     EXPECT_FALSE(enabled("CmdCarica"));
     EXPECT_FALSE(window().menuAction("MnuOpenSong")->isEnabled());
-    EXPECT_EQ(state().PlaybackHandle, 0u);
-    EXPECT_EQ(state().SongTitle, "My Song");
+    EXPECT_EQ(songRecord().PlaybackHandle, 0u);
+    EXPECT_EQ(songRecord().SongTitle, "My Song");
     EXPECT_EQ(text("LabelSongLength"), QString::fromStdString(song));
-    EXPECT_TRUE(state().FreshLoad);
+    EXPECT_TRUE(songRecord().FreshLoad);
 }
 
 TEST_F(LoadControllerTest, CancelAfterALoadedSongLeavesNoSongAndOnlyLoadEnabled) {
@@ -48,7 +48,7 @@ TEST_F(LoadControllerTest, CancelAfterALoadedSongLeavesNoSongAndOnlyLoadEnabled)
     ASSERT_TRUE(press("CmdStw"));
     dialogs.files.push_back(std::nullopt);
     ASSERT_TRUE(press("CmdCarica"));
-    EXPECT_TRUE(state().CurrentSongPath.empty());
+    EXPECT_TRUE(songRecord().CurrentSongPath.empty());
     for (const char* name : {"CmdPlw", "CmdStw", "Cmd_play", "BtnMix"})
         EXPECT_FALSE(enabled(name)) << name;
     EXPECT_TRUE(enabled("CmdCarica"));
@@ -57,17 +57,17 @@ TEST_F(LoadControllerTest, CancelAfterALoadedSongLeavesNoSongAndOnlyLoadEnabled)
 }
 
 TEST_F(LoadControllerTest, LoadResetsTargetAndPanelControls) {
-    state().SelectedPitchOffset = -0.32;
-    state().DefaultToneFlag = true;
-    state().ConvertCancelRequested = true;
+    tuningChoice().SelectedPitchOffset = -0.32;
+    tuningChoice().DefaultToneFlag = true;
+    conversionState().ConvertCancelRequested = true;
     window().control<QSlider>("SldTempo")->setValue(3);
     window().control<QSlider>("SldMp3(1)")->setValue(7);
     window().control<ui::SonaButton>("CmdSolf(4)")->setBackColour(QColor(0, 192, 192));
     window().control<QLabel>("LblFreq")->setText(QStringLiteral("432 Hertz"));
     load(sineSong("a.wav", 440, 0.5));
-    EXPECT_EQ(state().SelectedPitchOffset, 0.0);
-    EXPECT_FALSE(state().DefaultToneFlag);
-    EXPECT_FALSE(state().ConvertCancelRequested);
+    EXPECT_EQ(tuningChoice().SelectedPitchOffset, 0.0);
+    EXPECT_FALSE(tuningChoice().DefaultToneFlag);
+    EXPECT_FALSE(conversionState().ConvertCancelRequested);
     EXPECT_EQ(window().control<QSlider>("SldTempo")->value(), 10);
     EXPECT_EQ(window().control<QSlider>("SldMp3(1)")->value(), 0);
     EXPECT_EQ(window().control<ui::SonaButton>("CmdSolf(4)")->backColour(), QColor(192, 255, 255));
@@ -102,15 +102,15 @@ TEST_F(LoadControllerTest, LoadAfterAPauseFreesThePausedSongAndKeepsTheOutputOpe
     load(song);
     ASSERT_TRUE(press("CmdPlw"));
     ASSERT_TRUE(press("CmdPause"));
-    const engine::Handle paused = state().PlaybackHandle;
+    const engine::Handle paused = songRecord().PlaybackHandle;
     ASSERT_TRUE(press("CmdStw")); // loading is possible again once stopped
     load(song);
-    EXPECT_FALSE(state().ReinitBeforeLoad);
+    EXPECT_FALSE(songRecord().ReinitBeforeLoad);
     EXPECT_EQ(shell().engine().channelIsActive(paused), engine::ActiveState::Stopped);
     EXPECT_TRUE(shell().engine().isInitialised());
     EXPECT_EQ(quitCalls(), 0);
     ASSERT_TRUE(press("CmdPlw"));
-    EXPECT_EQ(shell().engine().channelIsActive(state().PlaybackHandle), engine::ActiveState::Playing);
+    EXPECT_EQ(shell().engine().channelIsActive(songRecord().PlaybackHandle), engine::ActiveState::Playing);
 }
 
 TEST_F(LoadControllerTest, AFreshlyPreparedArchiveWaitsWithPlayDisabled) {
@@ -118,13 +118,13 @@ TEST_F(LoadControllerTest, AFreshlyPreparedArchiveWaitsWithPlayDisabled) {
     int archives = 0;
     hooks.playArchive = [&] {
         ++archives;
-        state().PreparedSongPath = state().CurrentSongPath;
+        songRecord().PreparedSongPath = songRecord().CurrentSongPath;
     };
     const std::string archive = songs.file("song.kzb");
     testsupport::writeBytes(archive, {'P', 'K'});
     load(archive);
     EXPECT_EQ(archives, 1);
-    EXPECT_TRUE(state().FreshLoad);
+    EXPECT_TRUE(songRecord().FreshLoad);
     EXPECT_FALSE(enabled("CmdPlw"));
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 class PlayerControllerTest : public PlayerFixture {
 protected:
-    engine::ActiveState activity() { return shell().engine().channelIsActive(state().PlaybackHandle); }
-    bool timerOn(const char* name) { return window().timer(name)->isActive(); }
+    engine::ActiveState activity() { return shell().engine().channelIsActive(songRecord().PlaybackHandle); }
+    bool timerOn(const char* name) { return window().timerRunning(name); }
 };
 
 TEST_F(PlayerControllerTest, PlayOpensTheSongShowsItsLengthAndStartsTheTimers) {
@@ -23,12 +23,12 @@ TEST_F(PlayerControllerTest, PlayOpensTheSongShowsItsLengthAndStartsTheTimers) {
     lyrics->setImage(QImage(4, 4, QImage::Format_RGB32));
     ASSERT_TRUE(press("CmdPlw"));
     EXPECT_TRUE(lyrics->image().isNull());
-    EXPECT_NE(state().PlaybackHandle, 0u);
+    EXPECT_NE(songRecord().PlaybackHandle, 0u);
     EXPECT_EQ(activity(), engine::ActiveState::Playing);
-    EXPECT_EQ(state().SongSeconds, 3);
+    EXPECT_EQ(songRecord().SongSeconds, 3);
     EXPECT_EQ(text("lblTime"), QStringLiteral("0:03"));
     EXPECT_EQ(window().control<QAbstractSlider>("Sldposition")->maximum(), 3);
-    EXPECT_TRUE(state().AudioBusy);
+    EXPECT_TRUE(songRecord().AudioBusy);
     for (const char* t : {"tmrMidiTest", "TimTps", "tmrPlaybackPosition", "tmrSpectrum"})
         EXPECT_TRUE(timerOn(t)) << t;
     EXPECT_TRUE(enabled("CmdPause"));
@@ -42,30 +42,30 @@ TEST_F(PlayerControllerTest, PlayPauseStopPlayPauseResumesBecausePausedWasStillS
     load(sineSong("a.wav", 440, 5));
     ASSERT_TRUE(press("CmdPlw"));
     ASSERT_TRUE(press("CmdPause"));
-    EXPECT_TRUE(state().Paused);
-    EXPECT_TRUE(state().ReinitBeforeLoad);
+    EXPECT_TRUE(songRecord().Paused);
+    EXPECT_TRUE(songRecord().ReinitBeforeLoad);
     EXPECT_EQ(activity(), engine::ActiveState::Paused);
     ASSERT_TRUE(press("CmdStw"));
-    EXPECT_EQ(state().PlaybackHandle, 0u);
-    EXPECT_TRUE(state().Paused);
+    EXPECT_EQ(songRecord().PlaybackHandle, 0u);
+    EXPECT_TRUE(songRecord().Paused);
     ASSERT_TRUE(press("CmdPlw"));
     EXPECT_EQ(activity(), engine::ActiveState::Playing);
     ASSERT_TRUE(press("CmdPause")); // resumes: nothing audible changes
-    EXPECT_FALSE(state().Paused);
+    EXPECT_FALSE(songRecord().Paused);
     EXPECT_EQ(activity(), engine::ActiveState::Playing);
     ASSERT_TRUE(press("CmdPause"));
-    EXPECT_TRUE(state().Paused);
+    EXPECT_TRUE(songRecord().Paused);
     EXPECT_EQ(activity(), engine::ActiveState::Paused);
 }
 
 TEST_F(PlayerControllerTest, StopFreesTheStreamAndReturnsToStopped) {
     load(sineSong("a.wav", 440, 5));
     ASSERT_TRUE(press("CmdPlw"));
-    const engine::Handle playing = state().PlaybackHandle;
+    const engine::Handle playing = songRecord().PlaybackHandle;
     ASSERT_TRUE(press("CmdStw"));
     EXPECT_EQ(shell().engine().channelIsActive(playing), engine::ActiveState::Stopped);
-    EXPECT_FALSE(state().AudioBusy);
-    EXPECT_FALSE(state().FreshLoad);
+    EXPECT_FALSE(songRecord().AudioBusy);
+    EXPECT_FALSE(songRecord().FreshLoad);
     EXPECT_TRUE(enabled("CmdPlw"));
     EXPECT_TRUE(enabled("CmdCarica"));
     EXPECT_FALSE(enabled("CmdStw"));
@@ -81,30 +81,30 @@ TEST_F(PlayerControllerTest, ASongThatEndsResetsThePlayerButKeepsTargetsLocked) 
     EXPECT_FALSE(enabled("CmdStw"));
     EXPECT_TRUE(enabled("CmdPause"));
     EXPECT_TRUE(enabled("CmdCarica"));
-    EXPECT_FALSE(state().SongEnded);
-    EXPECT_TRUE(state().AudioBusy);
+    EXPECT_FALSE(songRecord().SongEnded);
+    EXPECT_TRUE(songRecord().AudioBusy);
     EXPECT_FALSE(timerOn("tmrSpectrum"));
     // The stream played once and was freed: it never repeats.
-    EXPECT_EQ(state().PlaybackHandle, 0u);
+    EXPECT_EQ(songRecord().PlaybackHandle, 0u);
     ASSERT_TRUE(press("CmdSolf(2)"));
-    EXPECT_EQ(state().SelectedPitchOffset, 0.0);
+    EXPECT_EQ(tuningChoice().SelectedPitchOffset, 0.0);
 }
 
 TEST_F(PlayerControllerTest, EndSyncOnlyFlagsTheEndAndTheNextTickActsOnIt) {
     load(sineSong("short.wav", 440, 2.0));
     ASSERT_TRUE(press("CmdPlw"));
-    window().timer("tmrMidiTest")->stop();
-    ASSERT_TRUE(waitUntil([&] { return state().SongEnded.load(); }));
+    window().setTimerRunning("tmrMidiTest", false);
+    ASSERT_TRUE(waitUntil([&] { return songRecord().SongEnded.load(); }));
     EXPECT_FALSE(enabled("CmdPlw")); // nothing changes before the tick
     window().controller<ui::PlayerController>()->endOfSongTick();
     EXPECT_TRUE(enabled("CmdPlw"));
     EXPECT_FALSE(enabled("CmdStw"));
-    EXPECT_FALSE(state().SongEnded);
+    EXPECT_FALSE(songRecord().SongEnded);
 }
 
 TEST_F(PlayerControllerTest, AnEndLeftOverFromTheLastStreamDoesNotEndTheNextOne) {
     load(sineSong("a.wav", 440, 5));
-    state().SongEnded = true; // flagged by a stream that is gone, not yet seen by a tick
+    songRecord().SongEnded = true; // flagged by a stream that is gone, not yet seen by a tick
     ASSERT_TRUE(press("CmdPlw"));
     window().controller<ui::PlayerController>()->endOfSongTick();
     EXPECT_EQ(activity(), engine::ActiveState::Playing);
@@ -119,7 +119,7 @@ TEST_F(PlayerControllerTest, KeySStopsAudioSongsWhateverTheirEnding) {
         load(song);
         ASSERT_TRUE(press("CmdPlw"));
         pressKey(Qt::Key_S);
-        EXPECT_EQ(state().PlaybackHandle, 0u);
+        EXPECT_EQ(songRecord().PlaybackHandle, 0u);
         EXPECT_TRUE(enabled("CmdPlw"));
         EXPECT_FALSE(enabled("CmdStw"));
         EXPECT_TRUE(enabled("CmdCarica"));
@@ -132,11 +132,11 @@ TEST_F(PlayerControllerTest, KeySRoutesMidiEndingsToTheMidiStopAndIgnoresNoSong)
     pressKey(Qt::Key_S); // no song: nothing
     EXPECT_EQ(midiStops, 0);
     for (const char* path : {"/x/a.mid", "/x/b.KAR"}) {
-        state().CurrentSongPath = path;
+        songRecord().CurrentSongPath = path;
         pressKey(Qt::Key_S);
     }
     EXPECT_EQ(midiStops, 2);
-    state().CurrentSongPath = "/x/c.ogg"; // neither list: nothing happens
+    songRecord().CurrentSongPath = "/x/c.ogg"; // neither list: nothing happens
     pressKey(Qt::Key_A);
     pressKey(Qt::Key_S);
     EXPECT_EQ(midiStops, 2);
@@ -144,13 +144,13 @@ TEST_F(PlayerControllerTest, KeySRoutesMidiEndingsToTheMidiStopAndIgnoresNoSong)
 
 TEST_F(PlayerControllerTest, PlayWhileAMidiSongPlaysAsksForStop) {
     load(sineSong("a.wav", 440, 1));
-    state().MidiPlaying = true;
+    songRecord().MidiPlaying = true;
     ASSERT_TRUE(press("CmdPlw"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("PREMI STOP"));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Sonavel"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MessageIcon::Question);
-    EXPECT_EQ(state().PlaybackHandle, 0u);
+    EXPECT_EQ(songRecord().PlaybackHandle, 0u);
 }
 
 // Bad files: the message, nothing plays, Stop brings the player back and a good song plays.
@@ -176,9 +176,9 @@ TEST_F(PlayerControllerTest, UnreadableFilesSayFileNonValidoAndThePlayerStaysUsa
         EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Sonavel"));
         EXPECT_EQ(dialogs.messages[0].icon, ui::MessageIcon::None);
         EXPECT_EQ(dialogs.messages[0].buttons, ui::MessageButtons::Ok);
-        EXPECT_EQ(state().PlaybackHandle, 0u);
+        EXPECT_EQ(songRecord().PlaybackHandle, 0u);
         EXPECT_EQ(text("lblTime"), QStringLiteral("0:00"));
-        EXPECT_FALSE(state().AudioBusy);
+        EXPECT_FALSE(songRecord().AudioBusy);
         ASSERT_TRUE(press("CmdStw"));
         EXPECT_TRUE(enabled("CmdCarica"));
     }
@@ -217,7 +217,7 @@ TEST_F(PlayerControllerTest, OddWavFormatsPlayAndStop) {
         load(path);
         ASSERT_TRUE(press("CmdPlw"));
         EXPECT_TRUE(dialogs.messages.empty());
-        EXPECT_EQ(state().SongSeconds, 1);
+        EXPECT_EQ(songRecord().SongSeconds, 1);
         runFor(150); // the waveform and position timers tick over the odd stream
         ASSERT_TRUE(press("CmdStw"));
         EXPECT_TRUE(enabled("CmdCarica"));
@@ -225,15 +225,15 @@ TEST_F(PlayerControllerTest, OddWavFormatsPlayAndStop) {
 }
 
 TEST_F(PlayerControllerTest, Reference432PlaysUnchangedAfterItsMessage) {
-    state().ReferenceTuningText = "432";
+    tuningChoice().ReferenceTuningText = "432";
     load(sineSong("a.wav", 440, 3));
-    state().SelectedPitchOffset = -0.32;
+    tuningChoice().SelectedPitchOffset = -0.32;
     ASSERT_TRUE(press("CmdPlw"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Frequenza 432"));
     EXPECT_TRUE(dialogs.messages[0].title.isEmpty());
     EXPECT_EQ(dialogs.messages[0].icon, ui::MessageIcon::Question);
-    EXPECT_EQ(state().SelectedPitchOffset, 0.0);
+    EXPECT_EQ(tuningChoice().SelectedPitchOffset, 0.0);
 }
 
 } // namespace

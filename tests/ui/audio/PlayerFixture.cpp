@@ -45,7 +45,7 @@ std::string PlayerFixture::constantSong(const std::string& name, float level, do
 void PlayerFixture::load(const std::string& path) {
     dialogs.files.push_back(QString::fromStdString(path));
     ASSERT_TRUE(press("CmdCarica"));
-    ASSERT_EQ(state().CurrentSongPath, path);
+    ASSERT_EQ(songRecord().CurrentSongPath, path);
 }
 
 bool PlayerFixture::press(const char* button) {
@@ -78,10 +78,10 @@ void PlayerFixture::runFor(int ms) {
 
 double PlayerFixture::playedFrequency(int frames) {
     engine::ChannelInfo info;
-    if (!shell().engine().channelGetInfo(state().PlaybackHandle, info) || info.chans == 0)
+    if (!shell().engine().channelGetInfo(songRecord().PlaybackHandle, info) || info.chans == 0)
         return 0.0;
     std::vector<float> data(static_cast<std::size_t>(frames) * info.chans);
-    const std::int64_t got = shell().engine().channelGetDataFloat(state().PlaybackHandle, data.data(),
+    const std::int64_t got = shell().engine().channelGetDataFloat(songRecord().PlaybackHandle, data.data(),
                                                                   static_cast<std::uint32_t>(data.size()));
     if (got <= 0)
         return 0.0;

@@ -13,7 +13,7 @@ protected:
     QAbstractSlider& bar() { return *window().control<QAbstractSlider>("Sldposition"); }
     float volume() {
         float v = -1.0f;
-        shell().engine().channelGetAttribute(state().PlaybackHandle, engine::Attribute::Volume, v);
+        shell().engine().channelGetAttribute(songRecord().PlaybackHandle, engine::Attribute::Volume, v);
         return v;
     }
 };
@@ -23,10 +23,10 @@ TEST_F(PositionControllerTest, GrabbingTheBarHoldsItAndReleasingAt60SecondsSeeks
     ASSERT_TRUE(press("CmdPlw"));
     EXPECT_EQ(bar().maximum(), 65);
     bar().setSliderDown(true);
-    EXPECT_FALSE(window().timer("tmrMidiTest")->isActive());
+    EXPECT_FALSE(window().timerRunning("tmrMidiTest"));
     bar().setValue(60);
     bar().setSliderDown(false);
-    EXPECT_TRUE(window().timer("tmrMidiTest")->isActive());
+    EXPECT_TRUE(window().timerRunning("tmrMidiTest"));
     runFor(300);
     position().showElapsed();
     EXPECT_EQ(text("lblM"), QStringLiteral("01"));
@@ -65,7 +65,7 @@ TEST_F(PositionControllerTest, UpdatePositionLabelShowsTheLengthAtTheCurrentTemp
     bar().setMaximum(187);
     position().UpdatePositionLabel();
     EXPECT_EQ(text("lblTime"), QStringLiteral("03:07"));
-    shell().engine().channelSetAttribute(state().PlaybackHandle, engine::Attribute::TempoPercent, 10.0f);
+    shell().engine().channelSetAttribute(songRecord().PlaybackHandle, engine::Attribute::TempoPercent, 10.0f);
     position().UpdatePositionLabel();
     EXPECT_EQ(text("lblTime"), QStringLiteral("02:50"));
 }

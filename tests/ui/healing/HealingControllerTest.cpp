@@ -102,7 +102,7 @@ TEST_F(HealingControllerTest, ThirtyMinutesChosenWhilePlayingRunsToThirtyThenRet
     button("CmdJngle(1)")->click();
     seconds(1140);
     button("OptTime(1)")->click();
-    EXPECT_EQ(state().HealingDuration, 1800);
+    EXPECT_EQ(healingState().HealingDuration, 1800);
     seconds(1799 - 1140);
     EXPECT_TRUE(running("TmrDur"));
     EXPECT_EQ(label("LblSoundM")->text(), "29");
@@ -110,7 +110,7 @@ TEST_F(HealingControllerTest, ThirtyMinutesChosenWhilePlayingRunsToThirtyThenRet
     EXPECT_FALSE(running("TmrDur"));
     EXPECT_TRUE(button("OptTime(0)")->isChecked());
     EXPECT_FALSE(button("OptTime(1)")->isChecked());
-    EXPECT_EQ(state().HealingDuration, 1200);
+    EXPECT_EQ(healingState().HealingDuration, 1200);
 }
 
 TEST_F(HealingControllerTest, SoundLoopsAtTheSliderVolumeAndSwitchesCleanly) {

@@ -21,7 +21,13 @@ protected:
     // Builds the shell (optionally with other modules) and starts it.
     bool startShell(std::vector<core::EngineModule> modules = core::defaultEngineModules());
     ui::MainWindow& window() { return *m_shell->window(); }
-    core::AppState& state() { return m_shell->state(); }
+    app::SongRecord& songRecord() { return m_shell->model().session.song(); }
+    app::TuningChoice& tuningChoice() { return m_shell->model().tuning; }
+    app::RecorderState& recorderState() { return m_shell->model().recorder; }
+    app::ConversionState& conversionState() { return m_shell->model().conversion; }
+    app::HealingState& healingState() { return m_shell->model().healing; }
+    app::StartupValues& startupValues() { return m_shell->model().startup; }
+    app::PlaybackMonitor& monitor() { return m_shell->model().monitor; }
     ui::Shell& shell() { return *m_shell; }
     const std::filesystem::path& home() const { return m_home.path(); }
     int quitCalls() const { return m_quitCalls; }

@@ -74,8 +74,8 @@ protected:
     }
     void expectIdle() {
         EXPECT_FALSE(convert().converting());
-        EXPECT_FALSE(state().AudioBusy);
-        EXPECT_FALSE(state().ConvertCancelRequested);
+        EXPECT_FALSE(songRecord().AudioBusy);
+        EXPECT_FALSE(conversionState().ConvertCancelRequested);
         EXPECT_TRUE(control("Cmd_Convert")->isVisibleTo(&window()));
         EXPECT_TRUE(control("Cmd_Convert")->isEnabled());
         EXPECT_FALSE(control("Cmd_Annulla")->isVisibleTo(&window()));
@@ -83,7 +83,7 @@ protected:
             EXPECT_TRUE(control(name)->isEnabled()) << name;
         EXPECT_FALSE(control("lblPos")->isVisibleTo(&window()));
         EXPECT_FALSE(control("Label1")->isVisibleTo(&window()));
-        EXPECT_EQ(target(state().SelectedTargetIndex)->backColour(), kLightCyan);
+        EXPECT_EQ(target(tuningChoice().SelectedTargetIndex)->backColour(), kLightCyan);
         EXPECT_FALSE(fs::exists(home() / "output.mp3"));
     }
 
@@ -112,7 +112,7 @@ TEST_F(ConvertTest, ChecksBeforeTheMeasurementStopWithTheirMessage) {
     for (const auto& c : cases) {
         dialogs.messages.clear();
         dialogs.answers.assign(c.answers.begin(), c.answers.end());
-        state().CurrentSongPath = c.path;
+        songRecord().CurrentSongPath = c.path;
         press("Cmd_Convert");
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.path;
         EXPECT_EQ(dialogs.messages[0].text, c.text);
@@ -126,7 +126,7 @@ TEST_F(ConvertTest, ChecksBeforeTheMeasurementStopWithTheirMessage) {
 
 TEST_F(ConvertTest, FailedMeasurementShowsItsMessageAndChangesNothing) {
     chooseTarget(4);
-    state().CurrentSongPath = "/music/gone.mp3";
+    songRecord().CurrentSongPath = "/music/gone.mp3";
     measured = core::PitchResult::failure(53, "Source audio file was not found. /music/gone.mp3");
     control("LblFreqS")->setProperty("text", QStringLiteral("440"));
     const QString chosen = text("LblFreq");
@@ -148,8 +148,8 @@ TEST_F(ConvertTest, OnlySongsMeasuredAt439To441PassAndATargetIsAskedForAfterTheM
         bool accepted;
     } cases[] = {{438.99f, false}, {439.0f, true},  {440.5f, true},
                  {441.9f, true},   {442.0f, false}, {432.0f, false}};
-    state().CurrentSongPath = "/music/song.mp3";
-    state().SelectedPitchOffset = 0.0; // no target chosen
+    songRecord().CurrentSongPath = "/music/song.mp3";
+    tuningChoice().SelectedPitchOffset = 0.0; // no target chosen
     for (const auto& c : cases) {
         dialogs.messages.clear();
         measuredPaths.clear();
@@ -179,22 +179,22 @@ TEST_F(ConvertTest, RefusalResetsTheControlsAndStopsThePlayingSong) {
     const engine::Handle playing = engine.streamCreateFile(path, 0);
     ASSERT_NE(playing, 0u);
     ASSERT_TRUE(engine.channelPlay(playing, true));
-    state().PlaybackHandle = playing;
-    state().CurrentSongPath = path;
+    songRecord().PlaybackHandle = playing;
+    songRecord().CurrentSongPath = path;
     chooseTarget(2);
     target(2)->setBackColour(QColor(0, 0, 0));
     control("CmdCarica")->setEnabled(false);
     control("CmdStw")->setEnabled(true);
-    window().timer("tmrPlaybackPosition")->start();
+    window().setTimerRunning("tmrPlaybackPosition", true);
     measured = core::PitchResult::success(432.0f, 1);
     dialogs.answers = {ui::MessageAnswer::Yes};
     press("Cmd_Convert");
 
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(state().PlaybackHandle, 0u);
+    EXPECT_EQ(songRecord().PlaybackHandle, 0u);
     EXPECT_NE(engine.channelIsActive(playing), engine::ActiveState::Playing);
     EXPECT_EQ(engine.channelGetLength(playing), -1); // freed
-    EXPECT_FALSE(window().timer("tmrPlaybackPosition")->isActive());
+    EXPECT_FALSE(window().timerRunning("tmrPlaybackPosition"));
     EXPECT_FALSE(control("CmdStw")->isEnabled());
     EXPECT_TRUE(control("CmdPlw")->isEnabled());
     EXPECT_TRUE(control("CmdCarica")->isEnabled());
@@ -208,7 +208,7 @@ TEST_F(ConvertTest, RefusalResetsTheControlsAndStopsThePlayingSong) {
 TEST_F(ConvertTest, ARealSongTunedTo432IsRefused) {
     convert().setMeasure(
         [&engine = window().context().engine](const std::string& p) { return core::GetPitch(engine, p); });
-    state().CurrentSongPath = song("tuned.wav", 432.0, 4.0);
+    songRecord().CurrentSongPath = song("tuned.wav", 432.0, 4.0);
     chooseTarget(4);
     dialogs.answers = {ui::MessageAnswer::Yes};
     press("Cmd_Convert");
@@ -254,13 +254,13 @@ void runEvents(int ms) {
 TEST_F(ConvertTest, ConversionShowsItsStateAndAnnullaCancelsIt) {
     HeldConversion held;
     convert().setConvert(held.convert());
-    state().CurrentSongPath = "/music/My Song.mp3";
+    songRecord().CurrentSongPath = "/music/My Song.mp3";
     chooseTarget(4);
     dialogs.answers = {ui::MessageAnswer::Yes};
     press("Cmd_Convert");
 
     ASSERT_TRUE(convert().converting());
-    EXPECT_TRUE(state().AudioBusy);
+    EXPECT_TRUE(songRecord().AudioBusy);
     EXPECT_FALSE(control("Cmd_Convert")->isVisibleTo(&window()));
     EXPECT_TRUE(control("Cmd_Annulla")->isVisibleTo(&window()));
     EXPECT_TRUE(control("Cmd_Annulla")->isEnabled());
@@ -272,7 +272,7 @@ TEST_F(ConvertTest, ConversionShowsItsStateAndAnnullaCancelsIt) {
     EXPECT_EQ(target(4)->backColour(), QColor(0, 0, 0));
     // Target presses are ignored meanwhile: the chosen offset stays.
     chooseTarget(7);
-    EXPECT_EQ(state().SelectedTargetIndex, 4);
+    EXPECT_EQ(tuningChoice().SelectedTargetIndex, 4);
 
     for (int i = 0; i < 100 && text("lblPos") != "Pos: 1764000"; ++i)
         runEvents(20);
@@ -284,12 +284,12 @@ TEST_F(ConvertTest, ConversionShowsItsStateAndAnnullaCancelsIt) {
         EXPECT_EQ(held.request.encoderFolder, home().string());
         EXPECT_EQ(held.request.encoderOutput, "output.mp3");
         EXPECT_EQ(held.request.targetTag, "432");
-        EXPECT_DOUBLE_EQ(held.request.semitones, state().SelectedPitchOffset);
+        EXPECT_DOUBLE_EQ(held.request.semitones, tuningChoice().SelectedPitchOffset);
         EXPECT_NE(held.request.semitones, 0.0);
     }
 
     press("Cmd_Annulla");
-    EXPECT_TRUE(state().ConvertCancelRequested);
+    EXPECT_TRUE(conversionState().ConvertCancelRequested);
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(held.sawCancel);
     ASSERT_EQ(dialogs.messages.size(), 2u);
@@ -301,8 +301,8 @@ TEST_F(ConvertTest, ConversionShowsItsStateAndAnnullaCancelsIt) {
     EXPECT_TRUE(dialogs.fileRequests.empty());
     expectIdle();
     // The choice survives: the same song can be converted again at once.
-    EXPECT_EQ(state().SelectedTargetIndex, 4);
-    EXPECT_NE(state().SelectedPitchOffset, 0.0);
+    EXPECT_EQ(tuningChoice().SelectedTargetIndex, 4);
+    EXPECT_NE(tuningChoice().SelectedPitchOffset, 0.0);
 }
 
 TEST_F(ConvertTest, EndingsOfAConversion) {
@@ -320,7 +320,7 @@ TEST_F(ConvertTest, EndingsOfAConversion) {
         {core::ConversionOutcome::Failed, "", "The conversion failed.", "Sonavel", ui::MessageIcon::Error,
          false},
     };
-    state().CurrentSongPath = "/music/song.wav";
+    songRecord().CurrentSongPath = "/music/song.wav";
     chooseTarget(2);
     for (const auto& c : cases) {
         HeldConversion held;
@@ -355,7 +355,7 @@ TEST_F(ConvertTest, EndingsOfAConversion) {
 TEST_F(ConvertTest, ClosingTheWindowDuringAConversionCancelsItAndWaits) {
     HeldConversion held;
     convert().setConvert(held.convert());
-    state().CurrentSongPath = "/music/song.mp3";
+    songRecord().CurrentSongPath = "/music/song.mp3";
     chooseTarget(4);
     dialogs.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::Yes}; // "Confermi ?", "Exit ?"
     press("Cmd_Convert");
@@ -364,13 +364,13 @@ TEST_F(ConvertTest, ClosingTheWindowDuringAConversionCancelsItAndWaits) {
     EXPECT_TRUE(held.sawCancel);
     EXPECT_FALSE(convert().converting());
     EXPECT_EQ(quitCalls(), 1);
-    EXPECT_FALSE(state().AudioBusy);
+    EXPECT_FALSE(songRecord().AudioBusy);
 }
 
 TEST_F(ConvertTest, AnsweringNoToTheExitQuestionKeepsConverting) {
     HeldConversion held;
     convert().setConvert(held.convert());
-    state().CurrentSongPath = "/music/song.mp3";
+    songRecord().CurrentSongPath = "/music/song.mp3";
     chooseTarget(4);
     dialogs.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::No};
     press("Cmd_Convert");
@@ -393,11 +393,12 @@ protected:
 TEST_F(RealConvertTest, A440SongBecomesA432ResultNamedAfterTheTargetAndIsOffered) {
     convert().setMeasure(
         [&engine = window().context().engine](const std::string& p) { return core::GetPitch(engine, p); });
-    state().CurrentSongPath = song("song.wav", 440.0, 4.0);
+    songRecord().CurrentSongPath = song("song.wav", 440.0, 4.0);
     chooseTarget(4);
     // Something plays meanwhile; the conversion works on streams of its own.
     engine::Engine& engine = window().context().engine;
-    const engine::Handle playing = engine.streamCreateFile(state().CurrentSongPath, engine::flags::kLoop);
+    const engine::Handle playing =
+        engine.streamCreateFile(songRecord().CurrentSongPath, engine::flags::kLoop);
     ASSERT_NE(playing, 0u);
     ASSERT_TRUE(engine.channelPlay(playing, true));
     for (int round = 0; round < 2; ++round) {
@@ -428,7 +429,7 @@ TEST_F(RealConvertTest, A440SongBecomesA432ResultNamedAfterTheTargetAndIsOffered
 }
 
 TEST_F(RealConvertTest, AnnullaLeavesNoResultAndNoEncoderOutput) {
-    state().CurrentSongPath = song("long.wav", 440.0, 8.0);
+    songRecord().CurrentSongPath = song("long.wav", 440.0, 8.0);
     chooseTarget(4);
     dialogs.answers = {ui::MessageAnswer::Yes};
     press("Cmd_Convert");
@@ -445,7 +446,7 @@ TEST_F(RealConvertTest, AMissingEncoderIsNamedAndLeavesNothing) {
     testsupport::TempDir emptyPath;
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", emptyPath.path().c_str(), 1);
-    state().CurrentSongPath = song("song.mp3.wav", 440.0, 2.0);
+    songRecord().CurrentSongPath = song("song.mp3.wav", 440.0, 2.0);
     chooseTarget(4);
     dialogs.answers = {ui::MessageAnswer::Yes};
     press("Cmd_Convert");

@@ -78,7 +78,7 @@ TEST_F(OutputTest, ChosenFileIsPlayedByTheConvertedPlayerUntilASongLoadDisablesI
     EXPECT_TRUE(player()->isPlaying());
     EXPECT_FALSE(window().control("CmdPlw")->isEnabled());
     // The song player is left alone: its own stream is not the converted one.
-    EXPECT_NE(player()->channel(), state().PlaybackHandle);
+    EXPECT_NE(player()->channel(), songRecord().PlaybackHandle);
 
     // LOAD FILE disables the control, which stops it.
     const std::string loaded = (home() / "song.wav").string();
@@ -86,7 +86,7 @@ TEST_F(OutputTest, ChosenFileIsPlayedByTheConvertedPlayerUntilASongLoadDisablesI
         testsupport::writeWav(loaded, testsupport::tunedChord(440.0, testsupport::aMajorChord(), 2.0)));
     dialogs.files.push_back(QString::fromStdString(loaded));
     window().control<QAbstractButton>("CmdCarica")->click();
-    ASSERT_EQ(state().CurrentSongPath, loaded);
+    ASSERT_EQ(songRecord().CurrentSongPath, loaded);
     EXPECT_FALSE(player()->isEnabled());
     EXPECT_FALSE(player()->isPlaying());
 }

@@ -49,18 +49,18 @@ TEST_F(TargetControllerTest, PressesChooseTheTargetUnlessAudioIsBusy) {
         {2, 0.17, "396 Hertz"}, {7, 0.02, "741 Hertz"}, {0, -0.06, "174 Hertz"}, {4, -0.32, "432 Hertz"}};
     for (const auto& [i, offset, text] : rows) {
         target(i)->click();
-        EXPECT_EQ(state().SelectedPitchOffset, offset) << i;
-        EXPECT_EQ(state().SelectedTargetIndex, i);
+        EXPECT_EQ(tuningChoice().SelectedPitchOffset, offset) << i;
+        EXPECT_EQ(tuningChoice().SelectedTargetIndex, i);
         EXPECT_EQ(freqLabel(), QString::fromLatin1(text));
         EXPECT_TRUE(window().control("LblFreq")->isVisible());
         EXPECT_TRUE(allLightCyan());
     }
 
-    state().AudioBusy = true;
+    songRecord().AudioBusy = true;
     target(8)->setBackColour(QColor(0, 192, 192));
     target(8)->click();
-    EXPECT_EQ(state().SelectedPitchOffset, -0.32);
-    EXPECT_EQ(state().SelectedTargetIndex, 4);
+    EXPECT_EQ(tuningChoice().SelectedPitchOffset, -0.32);
+    EXPECT_EQ(tuningChoice().SelectedTargetIndex, 4);
     EXPECT_EQ(freqLabel(), QStringLiteral("432 Hertz"));
     EXPECT_TRUE(allLightCyan()) << "the buttons repaint even while busy";
     EXPECT_TRUE(dialogs.messages.empty());
@@ -75,20 +75,20 @@ TEST_F(TargetControllerTest, ReferenceButtonsTakeTheBranchOfTheFileEnding) {
                           {"/m/song.mid", false}, {"/m/song.txt", false}, {"", false}};
     for (const auto& c : cases) {
         fineTunes.clear();
-        state().CurrentSongPath = c.path;
-        state().SelectedPitchOffset = 0.48;
-        state().SelectedTargetIndex = 1;
+        songRecord().CurrentSongPath = c.path;
+        tuningChoice().SelectedPitchOffset = 0.48;
+        tuningChoice().SelectedTargetIndex = 1;
         window().control<ui::SonaButton>("Cmd_432M(0)")->click();
-        EXPECT_EQ(state().MidiFineTune, 5632) << c.path;
-        EXPECT_EQ(state().ReferenceTuningText, "432");
+        EXPECT_EQ(tuningChoice().MidiFineTune, 5632) << c.path;
+        EXPECT_EQ(tuningChoice().ReferenceTuningText, "432");
         EXPECT_FALSE(window().control("Img432(0)")->isHidden());
         EXPECT_TRUE(window().control("Img432(1)")->isHidden());
-        EXPECT_EQ(state().SelectedTargetIndex, 1) << "reference buttons leave the target alone";
+        EXPECT_EQ(tuningChoice().SelectedTargetIndex, 1) << "reference buttons leave the target alone";
         if (c.audio) {
-            EXPECT_EQ(state().SelectedPitchOffset, -0.32) << c.path;
+            EXPECT_EQ(tuningChoice().SelectedPitchOffset, -0.32) << c.path;
             EXPECT_TRUE(fineTunes.empty()) << c.path;
         } else {
-            EXPECT_EQ(state().SelectedPitchOffset, 0.48) << c.path;
+            EXPECT_EQ(tuningChoice().SelectedPitchOffset, 0.48) << c.path;
             ASSERT_EQ(fineTunes.size(), 15u) << c.path;
             for (const auto& [channel, value] : fineTunes) {
                 EXPECT_NE(channel, 9);
@@ -96,15 +96,15 @@ TEST_F(TargetControllerTest, ReferenceButtonsTakeTheBranchOfTheFileEnding) {
             }
         }
     }
-    state().CurrentSongPath = "/m/song.wav";
+    songRecord().CurrentSongPath = "/m/song.wav";
     window().control<ui::SonaButton>("Cmd_432M(2)")->click();
-    EXPECT_EQ(state().MidiFineTune, 9472);
-    EXPECT_EQ(state().ReferenceTuningText, "528");
-    EXPECT_EQ(state().SelectedPitchOffset, 0.16);
+    EXPECT_EQ(tuningChoice().MidiFineTune, 9472);
+    EXPECT_EQ(tuningChoice().ReferenceTuningText, "528");
+    EXPECT_EQ(tuningChoice().SelectedPitchOffset, 0.16);
     EXPECT_TRUE(window().control("Img432(0)")->isHidden());
     window().control<ui::SonaButton>("Cmd_432M(1)")->click();
-    EXPECT_EQ(state().MidiFineTune, 8192);
-    EXPECT_EQ(state().SelectedPitchOffset, 0.0);
+    EXPECT_EQ(tuningChoice().MidiFineTune, 8192);
+    EXPECT_EQ(tuningChoice().SelectedPitchOffset, 0.0);
 }
 
 TEST_F(TargetControllerTest, ReferenceRetunesThePlayingStreamWithOneEffect) {
@@ -115,11 +115,11 @@ TEST_F(TargetControllerTest, ReferenceRetunesThePlayingStreamWithOneEffect) {
             return n;
         });
     ASSERT_NE(stream, 0u);
-    state().PlaybackHandle = stream;
-    state().CurrentSongPath = "/m/song.wav";
+    songRecord().PlaybackHandle = stream;
+    songRecord().CurrentSongPath = "/m/song.wav";
 
     window().control<ui::SonaButton>("Cmd_432M(0)")->click();
-    const engine::Handle fx = state().PitchFxHandle;
+    const engine::Handle fx = songRecord().PitchFxHandle;
     ASSERT_NE(fx, 0u);
     engine::PitchShiftParams p;
     ASSERT_TRUE(e.fxGetParameters(fx, p));
@@ -132,15 +132,15 @@ TEST_F(TargetControllerTest, ReferenceRetunesThePlayingStreamWithOneEffect) {
     ASSERT_TRUE(e.fxGetParameters(fx, p));
     EXPECT_EQ(p.semitones, 0.16f);
     window().control<ui::SonaButton>("Cmd_432M(0)")->click();
-    EXPECT_EQ(state().PitchFxHandle, fx) << "a second press retunes, it does not stack a second shift";
+    EXPECT_EQ(songRecord().PitchFxHandle, fx) << "a second press retunes, it does not stack a second shift";
     e.channelFree(stream);
 }
 
 TEST_F(TargetControllerTest, DefaultToneSetsOnlyItsFlag) {
-    state().SelectedPitchOffset = 0.44;
+    tuningChoice().SelectedPitchOffset = 0.44;
     window().control<ui::SonaButton>("Cmd_Default")->click();
-    EXPECT_TRUE(state().DefaultToneFlag);
-    EXPECT_EQ(state().SelectedPitchOffset, 0.44);
+    EXPECT_TRUE(tuningChoice().DefaultToneFlag);
+    EXPECT_EQ(tuningChoice().SelectedPitchOffset, 0.44);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ protected:
             m_own = std::make_unique<ui::TuningCheckController>(window(), window().context());
             m_check = m_own.get();
         }
-        state().CurrentSongPath = "/music/loaded.mp3";
+        songRecord().CurrentSongPath = "/music/loaded.mp3";
     }
     void TearDown() override {
         m_own.reset();
@@ -53,7 +53,7 @@ TEST_F(TuningCheckTest, CancellingForgetsTheSongAndLeavesOnlyLoadingPossible) {
     EXPECT_TRUE(ui::matchesFilter(dialogs.fileRequests[0], "SONG.MP3"));
     EXPECT_TRUE(ui::matchesFilter(dialogs.fileRequests[0], "take.wav"));
     EXPECT_FALSE(ui::matchesFilter(dialogs.fileRequests[0], "song.flac"));
-    EXPECT_TRUE(state().CurrentSongPath.empty());
+    EXPECT_TRUE(songRecord().CurrentSongPath.empty());
     EXPECT_FALSE(enabled("Cmd_play"));
     EXPECT_FALSE(enabled("BtnMix"));
     EXPECT_TRUE(enabled("CmdCarica"));
@@ -80,13 +80,13 @@ TEST_F(TuningCheckTest, WholeHertzDecidesTheVerdict) {
             return core::PitchResult::success(c.measured, 1);
         });
         dialogs.files.push_back(QStringLiteral("/music/song.mp3"));
-        state().CurrentSongPath = "/music/loaded.mp3";
+        songRecord().CurrentSongPath = "/music/loaded.mp3";
         check().runCheck();
 
         EXPECT_EQ(measuredPath, "/music/song.mp3");
         EXPECT_EQ(text("LabelSongLength"), "/music/song.mp3");
         EXPECT_EQ(text("LblFreqS"), c.caption);
-        EXPECT_TRUE(state().CurrentSongPath.empty());
+        EXPECT_TRUE(songRecord().CurrentSongPath.empty());
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.caption;
         EXPECT_EQ(dialogs.messages[0].text, c.verdict) << c.caption;
         EXPECT_EQ(dialogs.messages[0].title, "");
@@ -105,7 +105,7 @@ TEST_F(TuningCheckTest, FailedMeasurementShowsItsMessageAndNoVerdict) {
     EXPECT_EQ(dialogs.messages[0].text.toStdString(), "Source audio file was not found. " + missing);
     EXPECT_EQ(text("LblFreqS"), "432");
     EXPECT_EQ(text("LabelSongLength").toStdString(), missing);
-    EXPECT_TRUE(state().CurrentSongPath.empty());
+    EXPECT_TRUE(songRecord().CurrentSongPath.empty());
 }
 
 TEST_F(TuningCheckTest, MeasuresARealSongAndASilentOne) {

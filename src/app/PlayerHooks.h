@@ -1,15 +1,16 @@
 #pragma once
 // The procedures of the MIDI, archive, tags, lyrics, effects and recorder subsystems that
-// loading and playing a song call at fixed points. Each is empty until the controller of
-// that subsystem fills it in; an empty one is skipped. Owned by the PlayerController;
-// UI thread only.
+// loading, stopping and ending a song call at fixed points, until each kind of song has a
+// player of its own. Each is empty until its subsystem fills it in; an empty one is
+// skipped. Joining the play sequence goes through Session::join instead. Owned by the
+// Session; UI thread only.
 
 #include "engine/Engine.h"
 
 #include <functional>
 #include <string>
 
-namespace sonavel::ui {
+namespace sonavel::app {
 
 struct PlayerHooks {
     // Archive tags and tracks.
@@ -33,11 +34,8 @@ struct PlayerHooks {
     std::function<void()> midiTick;                          // the MIDI duties of each tmrMidiTest tick
     std::function<void()> showMidiTempo;                     // lblBPM on each position refresh
 
-    // Effects and per-song settings. `midi` tells which kind of song the panel is for.
+    // Effects panel of a loaded MIDI song (an audio song's joins the play sequence).
     std::function<void(bool midi)> PreparePitchPanel;
-    std::function<void(const std::string& settingsFile)> ModAudio;
-    std::function<void()> vocalRemoverOn;     // Chkrem ticked when Play starts
-    std::function<void()> applyBassBoost;     // Slider3(0) and Slider3(1)
     std::function<void()> clearEqualiserFlag; // Stop forgets the equaliser panel
 
     // Tags and lyrics of an audio song: reads its tags and looks for synchronised lyrics.
@@ -45,11 +43,7 @@ struct PlayerHooks {
     std::function<void()> clearEmbeddedLyricsFlag;
 
     // Recorder.
-    std::function<void()> StartRecording;
     std::function<void()> FinishRecording;
-
-    // Beat notification and tempo measurement of a new playback stream.
-    std::function<void(engine::Handle stream)> startBeatDetection;
 };
 
 // Runs a hook when it is set.
@@ -58,4 +52,4 @@ template <class F, class... Args> void callHook(const F& hook, Args&&... args) {
         hook(std::forward<Args>(args)...);
 }
 
-} // namespace sonavel::ui
+} // namespace sonavel::app

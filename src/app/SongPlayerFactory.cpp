@@ -1,0 +1,18 @@
+#include "app/SongPlayerFactory.h"
+
+#include "app/AudioSongPlayer.h"
+
+namespace sonavel::app {
+
+std::unique_ptr<SongPlayer> makeSongPlayer(core::SongKind kind, engine::Engine& engine, SongRecord& song) {
+    switch (kind) {
+    case core::SongKind::Audio:
+        return std::make_unique<AudioSongPlayer>(engine, song.PlaybackHandle, song.SongEnded);
+    case core::SongKind::Midi:
+    case core::SongKind::Archive:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace sonavel::app
