@@ -15,6 +15,8 @@ packages=(
   lame timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
   # headless window runs and screenshots
   xvfb xauth
+  # fuzzing (scripts/fuzz.sh): clang, its libFuzzer and sanitizer run times, llvm-symbolizer
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()
