@@ -235,7 +235,12 @@ void ShellController::exitFromMenu() {
     finishExit(false);
 }
 
-void ShellController::finishExit(bool killTemp) {
+void ShellController::exitOnSignal() {
+    if (!m_ending)
+        finishExit(false, false);
+}
+
+void ShellController::finishExit(bool killTemp, bool pause) {
     core::AppState& s = m_ctx.state;
     if (killTemp) {
         m_ctx.engine.recordFree();
@@ -250,7 +255,8 @@ void ShellController::finishExit(bool killTemp) {
     m_ctx.engine.free();
     if (killTemp)
         KillTemp();
-    m_ctx.dialogs.wait(kExitWaitMs);
+    if (pause)
+        m_ctx.dialogs.wait(kExitWaitMs);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != &m_window && w->isVisible())
             w->close();

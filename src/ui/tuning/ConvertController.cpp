@@ -186,9 +186,11 @@ void ConvertController::ConvertSong() {
     core::ConversionRequest request;
     request.sourcePath = s.CurrentSongPath;
     request.semitones = s.SelectedPitchOffset;
-    request.resultPath =
-        (m_ctx.appFolder / std::string(core::kConvertFolder) / resultName(targetCaption, s.CurrentSongPath))
-            .string();
+    // CONVERT is the program's own folder: one removed since start-up is made again.
+    const std::filesystem::path convertFolder = m_ctx.appFolder / std::string(core::kConvertFolder);
+    std::error_code ignored;
+    std::filesystem::create_directories(convertFolder, ignored);
+    request.resultPath = (convertFolder / resultName(targetCaption, s.CurrentSongPath)).string();
     request.encoderFolder = m_ctx.appFolder.string();
     request.targetTag = hertzTag(targetCaption);
 
