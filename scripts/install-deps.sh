@@ -23,6 +23,8 @@ packages=(
   desktop-file-utils appstream shared-mime-info groff-base file bash-completion dpkg-dev
   # icon rendering (scripts/render-icons.sh)
   librsvg2-bin
+  # fuzzing (scripts/fuzz.sh): clang, its libFuzzer and sanitizer run times, llvm-symbolizer
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

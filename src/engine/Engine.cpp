@@ -16,7 +16,10 @@ template <typename T> T ok(T value) {
 }
 
 // SDL's audio subsystem is reference-counted: every user takes and returns one count.
+// SDL would otherwise catch SIGINT and SIGTERM for an event queue nobody reads; the
+// program using the engine decides what those signals do.
 bool takeSdlAudio() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 void returnSdlAudio() {

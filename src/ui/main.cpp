@@ -6,17 +6,23 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/OpenWithDialogs.h"
 #include "ui/app/QtDialogs.h"
+#include "ui/app/QuitSignals.h"
 #include "ui/app/Shell.h"
+#include "ui/app/ShellController.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv) {
+    // A file size limit makes a write fail (EFBIG) instead of killing the program half-way
+    // through a file; the encoder inherits this and reports the failed write itself.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonavel"));
     QApplication::setApplicationVersion(QStringLiteral(SONAVEL_VERSION));
@@ -54,8 +60,25 @@ int main(int argc, char** argv) {
     sonavel::ui::QtDialogs qtDialogs;
     sonavel::ui::OpenWithDialogs dialogs(qtDialogs);
     sonavel::ui::Shell shell(dialogs);
+
+    // SIGTERM/SIGINT end the program as Exit does; the exit status then says which signal.
+    // One arriving while the window is still being built ends the program once it is.
+    int quitSignal = 0;
+    sonavel::ui::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &sonavel::ui::QuitSignals::received, [&](int signalNumber) {
+        quitSignal = signalNumber;
+        if (shell.window())
+            shell.window()->shell().exitOnSignal();
+        else
+            QCoreApplication::exit(0); // ends any start-up message; start() then falls through
+    });
+    if (!quitSignals.install())
+        std::fprintf(stderr, "sonavel: cannot watch for SIGTERM and SIGINT\n");
+
     if (!shell.start())
-        return 1;
+        return quitSignal ? 128 + quitSignal : 1;
+    if (quitSignal)
+        return 128 + quitSignal;
     if (!song.isEmpty() && !dialogs.loadSong(*shell.window(), song))
         std::fprintf(stderr, "sonavel: cannot load %s now\n", song.toLocal8Bit().constData());
 
@@ -70,5 +93,6 @@ int main(int argc, char** argv) {
     }
     if (quitWhenIdle)
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return quitSignal ? 128 + quitSignal : status;
 }

@@ -61,10 +61,16 @@ std::optional<bool> QuotedField::asBoolean() const {
 std::optional<std::int64_t> QuotedField::asInteger(std::int64_t lo, std::int64_t hi) const {
     if (kind != Kind::Number)
         return std::nullopt;
+    // Only doubles inside [-2^63, 2^63) convert to a 64-bit integer; the range check is then
+    // made on the integer, as lo and hi need not be exact doubles.
+    constexpr double kTwoTo63 = 9223372036854775808.0;
     const double rounded = std::nearbyint(number);
-    if (rounded < static_cast<double>(lo) || rounded > static_cast<double>(hi))
+    if (!(rounded >= -kTwoTo63 && rounded < kTwoTo63))
         return std::nullopt;
-    return static_cast<std::int64_t>(rounded);
+    const auto value = static_cast<std::int64_t>(rounded);
+    if (value < lo || value > hi)
+        return std::nullopt;
+    return value;
 }
 
 std::vector<QuotedField> parseQuotedLine(std::string_view content) {

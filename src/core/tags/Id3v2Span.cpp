@@ -18,12 +18,15 @@ std::optional<std::uint64_t> Id3v2Span::tagSize(const std::uint8_t* h, std::size
 }
 
 std::vector<std::uint8_t> Id3v2Span::read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff fileSize = in ? std::streamoff(in.tellg()) : -1;
     std::uint8_t header[kHeaderSize] = {};
-    if (!in.read(reinterpret_cast<char*>(header), kHeaderSize))
+    if (fileSize < 0 || !in.seekg(0) || !in.read(reinterpret_cast<char*>(header), kHeaderSize))
         return {};
+    // The header's size is checked against the file before anything is allocated: ten bytes
+    // claiming a 256 MiB tag must not cost 256 MiB.
     const auto size = tagSize(header, kHeaderSize);
-    if (!size || *size > (std::uint64_t{256} << 20))
+    if (!size || *size > static_cast<std::uint64_t>(fileSize))
         return {};
     std::vector<std::uint8_t> tag(static_cast<std::size_t>(*size));
     std::copy(header, header + kHeaderSize, tag.begin());

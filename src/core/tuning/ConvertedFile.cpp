@@ -138,7 +138,14 @@ bool ConvertedFile::assemble(const std::string& encodedPath, const std::string& 
     const auto v1 = id3v1.bytes();
     if (out.write(v1.data(), v1.size()) && out.finish() && out.commitAs(resultPath))
         return true;
-    message = "The converted song could not be written to " + resultPath + ": " + reason(out.error()) + ".";
+    const fs::path folder = fs::path(resultPath).parent_path();
+    std::error_code ec;
+    if (out.error() == ENOENT && !folder.empty() && !fs::is_directory(folder, ec))
+        message =
+            "The folder " + folder.string() + " disappeared during the conversion; nothing was written.";
+    else
+        message =
+            "The converted song could not be written to " + resultPath + ": " + reason(out.error()) + ".";
     return false;
 }
 

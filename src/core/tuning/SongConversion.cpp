@@ -5,6 +5,8 @@
 #include "core/tuning/PitchShift.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -40,6 +42,21 @@ std::string encoderStartMessage(engine::Engine& engine, const ConversionRequest&
     // It may have started and gone away before taking its input: that is a failure of lame
     // itself, not of starting it, and the message says so either way.
     return "The MP3 encoder lame failed at start: " + why;
+}
+
+// Why lame did not finish, cause first, lame's own words after. A write error or the file
+// size limit (SIGXFSZ) means the disk holding its output is full or the file too large.
+std::string encoderFailureMessage(const engine::EncodeStatus& status, const ConversionRequest& request) {
+    const int signal = status.exitStatus > 128 ? status.exitStatus - 128 : 0;
+    if (signal == SIGXFSZ || status.message.find("rror writing") != std::string::npos)
+        return "The MP3 encoder lame could not write its output in " + request.encoderFolder +
+               ": the disk is full or the file size limit was reached (" + status.message + ").";
+    if (signal > 0 && status.message.find("signal") != std::string::npos) {
+        const char* name = sigabbrev_np(signal);
+        return "The MP3 encoder lame was ended by signal " + std::to_string(signal) +
+               (name ? std::string(" (SIG") + name + ")" : std::string()) + " before it finished.";
+    }
+    return "The MP3 encoder lame failed: " + status.message;
 }
 
 // A song whose decoding stops well short of the length its header states (an MP3 cut off
@@ -139,7 +156,7 @@ ConversionResult convertSong(engine::Engine& engine, const ConversionRequest& re
         return failed("The song " + request.sourcePath +
                       " ends before its stated length: the file is truncated or damaged.");
     if (!status.ok)
-        return failed("The MP3 encoder lame failed: " + status.message);
+        return failed(encoderFailureMessage(status, request));
     std::error_code ec;
     if (!fs::is_regular_file(encoderOutput, ec) || fs::file_size(encoderOutput, ec) == 0)
         return failed("The MP3 encoder lame left no " + request.encoderOutput + ".");

@@ -232,7 +232,12 @@ void ShellController::exitFromMenu() {
     finishExit(false);
 }
 
-void ShellController::finishExit(bool killTemp) {
+void ShellController::exitOnSignal() {
+    if (!m_ending)
+        finishExit(false, false);
+}
+
+void ShellController::finishExit(bool killTemp, bool pause) {
     emit ending();
     if (killTemp) {
         m_ctx.engine.recordFree();
@@ -247,7 +252,8 @@ void ShellController::finishExit(bool killTemp) {
     m_ctx.engine.free();
     if (killTemp)
         KillTemp();
-    m_ctx.dialogs.wait(kExitWaitMs);
+    if (pause)
+        m_ctx.dialogs.wait(kExitWaitMs);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != m_window.windowWidget() && w->isVisible())
             w->close();

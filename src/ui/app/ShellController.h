@@ -29,6 +29,9 @@ public:
 
     void onCloseRequested(QCloseEvent* event); // close box, system menu, Alt+F4
     void exitFromMenu();                       // "E&xit"
+    // SIGTERM/SIGINT: ends the program as "E&xit" does, without asking and without the
+    // closing pause (a service manager waits only so long).
+    void exitOnSignal();
 
     void Clear();
     void ZeroVariables();
@@ -52,7 +55,7 @@ signals:
 
 private:
     bool askExit();
-    void finishExit(bool killTemp);
+    void finishExit(bool killTemp, bool pause = true);
     void loadSoundFont();
     void centreOnScreen();
     void endProgram();

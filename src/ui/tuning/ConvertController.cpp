@@ -175,9 +175,11 @@ void ConvertController::ConvertSong() {
     core::ConversionRequest request;
     request.sourcePath = m_ctx.song.CurrentSongPath;
     request.semitones = m_ctx.tuning.SelectedPitchOffset;
-    request.resultPath = (m_ctx.appFolder / std::string(core::kConvertFolder) /
-                          resultName(targetCaption, m_ctx.song.CurrentSongPath))
-                             .string();
+    // CONVERT is the program's own folder: one removed since start-up is made again.
+    const std::filesystem::path convertFolder = m_ctx.appFolder / std::string(core::kConvertFolder);
+    std::error_code ignored;
+    std::filesystem::create_directories(convertFolder, ignored);
+    request.resultPath = (convertFolder / resultName(targetCaption, m_ctx.song.CurrentSongPath)).string();
     request.encoderFolder = m_ctx.appFolder.string();
     request.targetTag = hertzTag(targetCaption);
 

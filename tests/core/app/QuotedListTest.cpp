@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace sonavel::core {
 namespace {
 
@@ -28,6 +30,19 @@ TEST(QuotedList, StopsAtAnUnterminatedString) {
     const auto f = parseQuotedLine("\"OK\",3,\"never closed,4");
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[1].asInteger(0, 255), 3);
+}
+
+// Found while writing the settings fuzz target: 2^63 passed the range check against
+// INT64_MAX (which rounds to 2^63 as a double) and its conversion overflowed.
+TEST(QuotedList, IntegerConversionRefusesValuesBeyondSixtyFourBits) {
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    const auto f = parseQuotedLine("9223372036854775807,-9223372036854775808,1e300,9007199254740993");
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0].asInteger(kMin, kMax), std::nullopt);
+    EXPECT_EQ(f[1].asInteger(kMin, kMax), kMin);
+    EXPECT_EQ(f[2].asInteger(kMin, kMax), std::nullopt);
+    EXPECT_EQ(f[3].asInteger(0, 9007199254740991), std::nullopt);
 }
 
 TEST(QuotedList, IntegerConversionRoundsAndChecksRange) {
