@@ -29,10 +29,10 @@ TEST_F(OpenWithTest, LoadsTheSongAsLoadFileWouldWithoutPlayingOrAsking) {
     ui::MainWindow& w = *shell.window();
 
     ASSERT_TRUE(openWith.loadSong(w, QString::fromStdString(path)));
-    EXPECT_EQ(shell.state().CurrentSongPath, path);
-    EXPECT_EQ(shell.state().SongTitle, "Open Me");
+    EXPECT_EQ(shell.model().session.song().CurrentSongPath, path);
+    EXPECT_EQ(shell.model().session.song().SongTitle, "Open Me");
     EXPECT_TRUE(enabled(w, "CmdPlw"));
-    EXPECT_EQ(shell.state().PlaybackHandle, 0u) << "nothing plays until Play";
+    EXPECT_EQ(shell.model().session.song().PlaybackHandle, 0u) << "nothing plays until Play";
     EXPECT_TRUE(dialogs.fileRequests.empty()) << "no dialog was shown";
     EXPECT_TRUE(dialogs.messages.empty());
 
@@ -42,7 +42,7 @@ TEST_F(OpenWithTest, LoadsTheSongAsLoadFileWouldWithoutPlayingOrAsking) {
     dialogs.files.push_back(std::nullopt);
     w.control<QAbstractButton>("CmdCarica")->click();
     EXPECT_EQ(dialogs.fileRequests.size(), 1u);
-    EXPECT_TRUE(shell.state().CurrentSongPath.empty());
+    EXPECT_TRUE(shell.model().session.song().CurrentSongPath.empty());
 }
 
 TEST_F(OpenWithTest, RefusedWhileLoadFileIsOffAndLeavesNoAnswerBehind) {
@@ -52,7 +52,7 @@ TEST_F(OpenWithTest, RefusedWhileLoadFileIsOffAndLeavesNoAnswerBehind) {
     ui::MainWindow& w = *shell.window();
     w.control("CmdCarica")->setEnabled(false);
     EXPECT_FALSE(openWith.loadSong(w, QString::fromStdString(song("a.wav"))));
-    EXPECT_TRUE(shell.state().CurrentSongPath.empty());
+    EXPECT_TRUE(shell.model().session.song().CurrentSongPath.empty());
 
     w.control("CmdCarica")->setEnabled(true);
     dialogs.files.push_back(std::nullopt);
