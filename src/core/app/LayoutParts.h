@@ -6,7 +6,7 @@
 
 namespace sonavel::core {
 
-std::span<const ControlSpec> visibleAreaControls();
-std::span<const ControlSpec> offscreenControls();
+std::span<const ControlDef> visibleAreaControls();
+std::span<const ControlDef> offscreenControls();
 
 } // namespace sonavel::core

@@ -18,7 +18,7 @@ constexpr Rgb kWavePanel{255, 192, 255};
 constexpr Rgb kMagenta{192, 0, 192};
 constexpr Rgb kOptionBack{128, 64, 64};
 
-constexpr ControlSpec target(int i, std::string_view name, std::string_view caption,
+constexpr ControlDef target(int i, std::string_view name, std::string_view caption,
                              std::string_view tip = {}) {
     return {.name = name,
             .kind = K::Button,
@@ -35,7 +35,7 @@ constexpr ControlSpec target(int i, std::string_view name, std::string_view capt
             .pressedColour = kTargetPressed};
 }
 
-constexpr ControlSpec kVisible[] = {
+constexpr ControlDef kVisible[] = {
     // Frames first, so that everything else stands on top of them.
     {.name = "Shape5",
      .kind = K::Shape,
@@ -476,13 +476,13 @@ constexpr ControlSpec kVisible[] = {
 };
 } // namespace
 
-std::span<const ControlSpec> visibleAreaControls() {
+std::span<const ControlDef> visibleAreaControls() {
     return kVisible;
 }
 
-std::span<const ControlSpec> mainWindowControls() {
-    static const std::vector<ControlSpec> kAll = [] {
-        std::vector<ControlSpec> all(std::begin(kVisible), std::end(kVisible));
+std::span<const ControlDef> mainWindowControls() {
+    static const std::vector<ControlDef> kAll = [] {
+        std::vector<ControlDef> all(std::begin(kVisible), std::end(kVisible));
         const auto off = offscreenControls();
         all.insert(all.end(), off.begin(), off.end());
         return all;
@@ -490,7 +490,7 @@ std::span<const ControlSpec> mainWindowControls() {
     return kAll;
 }
 
-const ControlSpec* findControl(std::string_view name) {
+const ControlDef* findControl(std::string_view name) {
     for (const auto& c : mainWindowControls()) {
         if (c.name == name)
             return &c;

@@ -33,7 +33,7 @@ inline constexpr Rgb kTargetPressed{0, 192, 192};
 
 enum class ControlKind {
     Button,        // captioned button with normal/hover/pressed/disabled colours
-    PictureButton, // button showing a drawn symbol (see ControlSpec::picture)
+    PictureButton, // button showing a drawn symbol (see ControlDef::picture)
     Label,
     VSlider, // vertical slider with a caption
     HSlider,
@@ -50,7 +50,7 @@ enum class ControlKind {
 
 enum class FontFace { Serif, Sans }; // "Constantia" and "Tahoma"
 
-struct ControlSpec {
+struct ControlDef {
     std::string_view name; // "CmdSolf(3)": the object name the UI gives the widget
     ControlKind kind;
     int left, top, width, height; // twips from the top-left corner of the client area
@@ -76,15 +76,15 @@ struct ControlSpec {
 };
 
 // Every control of frmMain: the visible ones first, then those placed off the visible area.
-std::span<const ControlSpec> mainWindowControls();
-const ControlSpec* findControl(std::string_view name);
+std::span<const ControlDef> mainWindowControls();
+const ControlDef* findControl(std::string_view name);
 
 // True when the control lies beyond the window's visible area.
-constexpr bool isOffscreen(const ControlSpec& c) {
+constexpr bool isOffscreen(const ControlDef& c) {
     return c.left >= kWindowWidthTwips || c.top >= kWindowHeightTwips;
 }
 
-struct MenuSpec {
+struct MenuDef {
     std::string_view name;
     std::string_view caption;
     std::string_view parent = {}; // empty: top level of the menu bar
@@ -93,15 +93,15 @@ struct MenuSpec {
     bool separator = false;
 };
 
-std::span<const MenuSpec> mainWindowMenus();
+std::span<const MenuDef> mainWindowMenus();
 
-struct TimerSpec {
+struct TimerDef {
     std::string_view name;
     int intervalMs;
 };
 
 // The window's timers; all of them are off at start.
-std::span<const TimerSpec> mainWindowTimers();
+std::span<const TimerDef> mainWindowTimers();
 
 // "Sonavel 1.0 -  " after 41 spaces, then one more space and the maker's name.
 std::string_view mainWindowTitle();

@@ -4,7 +4,7 @@ namespace sonavel::core {
 
 namespace {
 // Hidden items are both invisible and disabled; mnew is only invisible.
-constexpr MenuSpec kMenus[] = {
+constexpr MenuDef kMenus[] = {
     {.name = "MnuFile", .caption = "&Fine"},
     {.name = "MnuOpenSong",
      .caption = "&Carica Brano",
@@ -42,7 +42,7 @@ constexpr MenuSpec kMenus[] = {
     {.name = "MnuAbout", .caption = "&About"},
 };
 
-constexpr TimerSpec kTimers[] = {
+constexpr TimerDef kTimers[] = {
     {"tmrMidiTest", 500}, {"TimTps", 1000},    {"tmrPlaybackPosition", 50},
     {"tmrSpectrum", 25},  {"Timer1", 1},       {"tmrSYLTmp3", 10},
     {"TmrDur", 1000},     {"TmrDigit", 1000},  {"Timer3", 400},
@@ -50,10 +50,10 @@ constexpr TimerSpec kTimers[] = {
 };
 } // namespace
 
-std::span<const MenuSpec> mainWindowMenus() {
+std::span<const MenuDef> mainWindowMenus() {
     return kMenus;
 }
-std::span<const TimerSpec> mainWindowTimers() {
+std::span<const TimerDef> mainWindowTimers() {
     return kTimers;
 }
 

@@ -17,7 +17,7 @@ constexpr int cellTop(int cell) {
     return 120 + (cell / kColumns) * kCellHeight;
 }
 
-constexpr ControlSpec off(int cell, std::string_view name, ControlKind kind, std::string_view caption = {},
+constexpr ControlDef off(int cell, std::string_view name, ControlKind kind, std::string_view caption = {},
                           std::string_view tooltip = {}) {
     return {.name = name,
             .kind = kind,
@@ -29,32 +29,32 @@ constexpr ControlSpec off(int cell, std::string_view name, ControlKind kind, std
             .tooltip = tooltip};
 }
 
-constexpr ControlSpec slider(int cell, std::string_view name, ControlKind kind, std::string_view caption,
+constexpr ControlDef slider(int cell, std::string_view name, ControlKind kind, std::string_view caption,
                              int lo, int hi, int value) {
-    ControlSpec s = off(cell, name, kind, caption);
+    ControlDef s = off(cell, name, kind, caption);
     s.minimum = lo;
     s.maximum = hi;
     s.value = value;
     return s;
 }
 
-constexpr ControlSpec hiddenOff(ControlSpec s) {
+constexpr ControlDef hiddenOff(ControlDef s) {
     s.visible = false;
     return s;
 }
 
-constexpr ControlSpec withTitle(ControlSpec s, std::string_view title) {
+constexpr ControlDef withTitle(ControlDef s, std::string_view title) {
     s.tooltipTitle = title;
     return s;
 }
 
-constexpr ControlSpec sized(ControlSpec s, int w, int h) {
+constexpr ControlDef sized(ControlDef s, int w, int h) {
     s.width = w;
     s.height = h;
     return s;
 }
 
-constexpr ControlSpec kOffscreen[] = {
+constexpr ControlDef kOffscreen[] = {
     // Reference tuning
     off(0, "Cmd_432M(0)", K::Button, "432 Hz"),
     off(1, "Cmd_432M(1)", K::Button, "440 Hz"),
@@ -119,7 +119,7 @@ constexpr ControlSpec kOffscreen[] = {
 };
 } // namespace
 
-std::span<const ControlSpec> offscreenControls() {
+std::span<const ControlDef> offscreenControls() {
     return kOffscreen;
 }
 

@@ -23,7 +23,7 @@ namespace sonavel::ui {
 namespace {
 using K = core::ControlKind;
 
-void setColours(QWidget* w, const core::ControlSpec& s) {
+void setColours(QWidget* w, const core::ControlDef& s) {
     QPalette pal = w->palette();
     const QColor fore = s.foreColour ? toQColor(*s.foreColour) : toQColor(core::kWindowTextColour);
     pal.setColor(QPalette::WindowText, fore);
@@ -35,7 +35,7 @@ void setColours(QWidget* w, const core::ControlSpec& s) {
     w->setPalette(pal);
 }
 
-QWidget* makeButton(const core::ControlSpec& s, QWidget* parent) {
+QWidget* makeButton(const core::ControlDef& s, QWidget* parent) {
     auto* b = new SonaButton(parent);
     b->setText(qs(s.caption));
     b->setPicture(qs(s.picture));
@@ -51,7 +51,7 @@ QWidget* makeButton(const core::ControlSpec& s, QWidget* parent) {
     return b;
 }
 
-QWidget* makeLabel(const core::ControlSpec& s, QWidget* parent) {
+QWidget* makeLabel(const core::ControlDef& s, QWidget* parent) {
     QLabel* l = nullptr;
     if (s.fitText) {
         auto* fit = new FitLabel(qs(s.caption), parent);
@@ -79,7 +79,7 @@ QWidget* makeLabel(const core::ControlSpec& s, QWidget* parent) {
     return l;
 }
 
-QWidget* makeSlider(const core::ControlSpec& s, QWidget* parent) {
+QWidget* makeSlider(const core::ControlDef& s, QWidget* parent) {
     auto* sl = new CstSlider(s.kind == K::VSlider ? Qt::Vertical : Qt::Horizontal, parent);
     sl->setRange(s.minimum, s.maximum);
     sl->setValue(s.value);
@@ -87,7 +87,7 @@ QWidget* makeSlider(const core::ControlSpec& s, QWidget* parent) {
     return sl;
 }
 
-QWidget* build(const core::ControlSpec& s, QWidget* parent) {
+QWidget* build(const core::ControlDef& s, QWidget* parent) {
     switch (s.kind) {
     case K::Button:
     case K::PictureButton:
@@ -130,7 +130,7 @@ QWidget* build(const core::ControlSpec& s, QWidget* parent) {
 }
 } // namespace
 
-QWidget* createControl(const core::ControlSpec& s, QWidget* parent) {
+QWidget* createControl(const core::ControlDef& s, QWidget* parent) {
     QWidget* w = build(s, parent);
     w->setObjectName(qs(s.name));
     w->setGeometry(twipsRect(s));

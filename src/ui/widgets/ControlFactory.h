@@ -9,6 +9,6 @@ class QWidget;
 
 namespace sonavel::ui {
 
-QWidget* createControl(const core::ControlSpec& control, QWidget* parent);
+QWidget* createControl(const core::ControlDef& control, QWidget* parent);
 
 } // namespace sonavel::ui

@@ -20,7 +20,7 @@ QFont lookFont(core::FontFace face, double pointSize, bool bold);
 inline int twipsToPx(int twips) {
     return (twips + core::kTwipsPerPixel / 2) / core::kTwipsPerPixel;
 }
-inline QRect twipsRect(const core::ControlSpec& c) {
+inline QRect twipsRect(const core::ControlDef& c) {
     return QRect(twipsToPx(c.left), twipsToPx(c.top), twipsToPx(c.width), twipsToPx(c.height));
 }
 

@@ -8,13 +8,13 @@
 namespace sonavel::core {
 namespace {
 
-bool overlaps(const ControlSpec& a, const ControlSpec& b) {
+bool overlaps(const ControlDef& a, const ControlDef& b) {
     return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
            b.top < a.top + a.height;
 }
 
-const ControlSpec& control(std::string_view name) {
-    const ControlSpec* c = findControl(name);
+const ControlDef& control(std::string_view name) {
+    const ControlDef* c = findControl(name);
     if (!c)
         throw std::runtime_error("no control " + std::string(name));
     return *c;
@@ -104,8 +104,8 @@ TEST(MainWindowLayout, NoPassiveControlLiesOverAControlThatTakesInput) {
     const auto all = mainWindowControls();
     for (std::size_t i = 0; i < all.size(); ++i) {
         for (std::size_t j = i + 1; j < all.size(); ++j) {
-            const ControlSpec& below = all[i];
-            const ControlSpec& above = all[j];
+            const ControlDef& below = all[i];
+            const ControlDef& above = all[j];
             if (isOffscreen(below) || isOffscreen(above) || !overlaps(below, above))
                 continue;
             EXPECT_FALSE(takesInput(below.kind) && !takesInput(above.kind))
