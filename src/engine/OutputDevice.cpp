@@ -113,7 +113,35 @@ void OutputDevice::sdlCallback(void* user, Uint8* stream, int len) {
     auto* out = reinterpret_cast<float*>(stream);
     const std::size_t count = static_cast<std::size_t>(len) / sizeof(float);
     const std::size_t got = self->m_ring.read(out, count);
-    std::memset(out + got, 0, (count - got) * sizeof(float)); // underrun: silence
+    Underrun& u = self->m_underrun;
+    if (got == count && u.fadedIn >= kDeclickFrames) {
+        if (count >= 2) {
+            u.lastLeft = out[count - 2];
+            u.lastRight = out[count - 1];
+        }
+        u.fadedOut = 0;
+        return; // the usual case: the mix kept up
+    }
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        if (i < got) {
+            if (u.fadedIn < kDeclickFrames) {
+                const float w = static_cast<float>(++u.fadedIn) / kDeclickFrames;
+                out[i] *= w;
+                out[i + 1] *= w;
+            }
+            u.lastLeft = out[i];
+            u.lastRight = out[i + 1];
+            u.fadedOut = 0;
+            continue;
+        }
+        // Underrun: fade out from what was heard last; fade in when the mix is back.
+        float w = 0.0f;
+        if (u.fadedOut < kDeclickFrames)
+            w = 1.0f - static_cast<float>(++u.fadedOut) / kDeclickFrames;
+        out[i] = u.lastLeft * w;
+        out[i + 1] = u.lastRight * w;
+        u.fadedIn = 0;
+    }
 }
 
 void OutputDevice::run() {
@@ -219,9 +247,12 @@ void OutputDevice::mixChannel(const std::shared_ptr<Channel>& ch) {
     if (got == kBlockFrames)
         m_nextOut.push_back({ch.get(), lastLeft, lastRight});
     else if (got > 0)
-        // It stops inside the block (its end, a loop point with End syncs, or a file read
-        // ahead that fell behind): fade out from there, and in again when it is back.
+    // It stops inside the block (its end, a loop point with End syncs, or a file read
+    // ahead that fell behind): fade out from there, and in again when it is back.
+    {
         m_tails.push_back({lastLeft, lastRight, 0, got});
+        m_fadedInBlock.push_back(ch.get());
+    }
     mix.lastGain = target;
     if (got < kBlockFrames) {
         bool ended = false;
@@ -239,8 +270,10 @@ void OutputDevice::mixChannel(const std::shared_ptr<Channel>& ch) {
 // last value; then this block's last values become the reference for the next one.
 void OutputDevice::mixTails() {
     for (const LastOut& o : m_lastOut) {
-        const bool stays = std::any_of(m_nextOut.begin(), m_nextOut.end(),
-                                       [&](const LastOut& n) { return n.channel == o.channel; });
+        const bool stays =
+            std::any_of(m_nextOut.begin(), m_nextOut.end(),
+                        [&](const LastOut& n) { return n.channel == o.channel; }) ||
+            std::find(m_fadedInBlock.begin(), m_fadedInBlock.end(), o.channel) != m_fadedInBlock.end();
         if (!stays)
             m_tails.push_back({o.left, o.right, 0});
     }
@@ -255,6 +288,7 @@ void OutputDevice::mixTails() {
     std::erase_if(m_tails, [](const Tail& t) { return t.done >= kDeclickFrames; });
     m_lastOut.swap(m_nextOut);
     m_nextOut.clear();
+    m_fadedInBlock.clear();
 }
 
 std::size_t OutputDevice::pullResampled(Channel& ch, float* out, std::size_t frames,

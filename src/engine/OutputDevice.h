@@ -94,7 +94,19 @@ private:
     std::vector<LastOut> m_lastOut;
     std::vector<LastOut> m_nextOut;
     std::vector<Tail> m_tails;
-    std::vector<std::size_t> m_jumps; // the frames of this block where the channel jumped
+    std::vector<const Channel*> m_fadedInBlock; // stopped inside this block, their tail already set
+    std::vector<std::size_t> m_jumps;           // the frames of this block where the channel jumped
+
+    // Touched only by the device callback: when the mix falls behind (the ring runs dry), the
+    // output fades out from its last frame instead of dropping to silence, and fades in again
+    // when the mix is back.
+    struct Underrun {
+        float lastLeft = 0.0f;
+        float lastRight = 0.0f;
+        std::size_t fadedOut = kDeclickFrames; // frames of the fade-out done
+        std::size_t fadedIn = kDeclickFrames;  // frames of the fade-in done
+    };
+    Underrun m_underrun;
 
     std::vector<std::shared_ptr<Channel>> m_channels;
     std::vector<float> m_mix;
