@@ -3,6 +3,7 @@
 #include "engine/encoder/ChannelEncoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace sonavel::engine {
@@ -15,12 +16,21 @@ Channel::Channel(Handle handle, SampleFormat format, std::uint32_t flags)
     : m_handle(handle), m_format(format), m_flags(flags),
       // Only played channels keep their latest output (decoding channels are read directly).
       m_history((flags & flags::kDecode) ? 0 : static_cast<std::size_t>(kHistoryFrames) * format.chans,
-                0.0f) {}
+                0.0f) {
+    m_firing.reserve(kMaxFiring);
+    m_block.reserve(kSourceBlockFrames * format.chans);
+}
 
 Channel::~Channel() = default;
 
 std::size_t Channel::read(float* out, std::size_t frames, bool record, bool* jumped) {
-    std::vector<Firing> firing;
+    const std::size_t produced = readKeepingSyncs(out, frames, record, jumped);
+    dispatchSyncs();
+    runNestedSyncs();
+    return produced;
+}
+
+std::size_t Channel::readKeepingSyncs(float* out, std::size_t frames, bool record, bool* jumped) {
     std::size_t produced = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -34,26 +44,42 @@ std::size_t Channel::read(float* out, std::size_t frames, bool record, bool* jum
         // A decoding channel's puller may wait for the encoder; the mixing thread never does.
         for (auto& encoder : m_encoders)
             encoder->deliver(out, produced, isDecoding());
-        firing.swap(m_firing);
     }
-    for (auto& f : firing)
-        f.proc(f.sync, m_handle, 0);
     return produced;
 }
 
 void Channel::runPendingSyncs() {
-    std::vector<Firing> firing;
-    {
-        std::lock_guard lock(m_mutex);
-        firing.swap(m_firing);
+    dispatchSyncs();
+    runNestedSyncs();
+}
+
+bool Channel::lastReadStarved() const {
+    std::lock_guard lock(m_mutex);
+    return m_lastReadStarved;
+}
+
+void Channel::dispatchSyncs() {
+    for (;;) {
+        std::array<Firing, kMaxFiring> firing;
+        std::size_t count = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            count = std::min(m_firing.size(), firing.size());
+            std::move(m_firing.begin(), m_firing.begin() + static_cast<long>(count), firing.begin());
+            m_firing.erase(m_firing.begin(), m_firing.begin() + static_cast<long>(count));
+        }
+        if (count == 0)
+            return;
+        // The channel's lock is released: a sync may call back into the engine.
+        for (std::size_t i = 0; i < count; ++i)
+            (*firing[i].proc)(firing[i].sync, m_handle, 0);
     }
-    for (auto& f : firing)
-        f.proc(f.sync, m_handle, 0);
 }
 
 std::size_t Channel::pullLocked(float* out, std::size_t frames) {
     const std::uint32_t chans = m_format.chans;
     std::size_t produced = 0;
+    m_lastReadStarved = false;
     if (m_loopPending) {
         m_loopPending = false;
         restartLocked();
@@ -72,6 +98,10 @@ std::size_t Channel::pullLocked(float* out, std::size_t frames) {
         m_fifoRead = 0;
         if (!m_sourceEnded) {
             fillBlockLocked();
+            if (m_starved && m_fifo.empty()) {
+                m_lastReadStarved = true; // not the end: more comes on a later read
+                break;
+            }
             continue;
         }
         // The source and the chain are exhausted: this is the end.
@@ -97,10 +127,13 @@ std::size_t Channel::pullLocked(float* out, std::size_t frames) {
 void Channel::fillBlockLocked() {
     const std::uint32_t chans = m_format.chans;
     m_block.resize(kSourceBlockFrames * chans);
+    m_starved = false;
     const std::size_t got = readSource(m_block.data(), kSourceBlockFrames);
     m_block.resize(got * chans);
-    if (got < kSourceBlockFrames)
+    if (got < kSourceBlockFrames && !m_starved)
         m_sourceEnded = true;
+    if (got == 0 && m_starved)
+        return;
     for (auto& stage : m_stages)
         stage->process(m_block, chans, m_sourceEnded);
     m_fifo.insert(m_fifo.end(), m_block.begin(), m_block.end());
@@ -142,7 +175,7 @@ void Channel::resetChainLocked() {
 
 void Channel::queueSyncsLocked(SyncType type) {
     for (const auto& s : m_syncs)
-        if (s.type == type && s.proc)
+        if (s.type == type && s.proc && *s.proc)
             m_firing.push_back({s.proc, s.handle});
 }
 
@@ -173,7 +206,7 @@ ChannelStage* Channel::findStage(Handle stage) {
 }
 
 void Channel::addSync(Handle sync, SyncType type, SyncProc proc) {
-    m_syncs.push_back({sync, type, std::move(proc)});
+    m_syncs.push_back({sync, type, std::make_shared<const SyncProc>(std::move(proc))});
 }
 
 bool Channel::removeSync(Handle sync) {

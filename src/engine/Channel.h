@@ -37,8 +37,14 @@ public:
     // last read that asked: taken under the same lock as the data, so the mixer always
     // glides over the very block that follows the jump.
     std::size_t read(float* out, std::size_t frames, bool record = false, bool* jumped = nullptr);
+    // The same, but the syncs it triggers stay queued (runPendingSyncs() calls them): for a
+    // channel pulled by another one under that one's lock.
+    std::size_t readKeepingSyncs(float* out, std::size_t frames, bool record = false, bool* jumped = nullptr);
     // Calls the syncs queued by a *Locked operation (e.g. setPositionLocked).
     void runPendingSyncs();
+    // Whether the last read() returned fewer frames only because the source was not ready
+    // (a file decoded ahead that fell behind the real-time mix), not because it ended.
+    bool lastReadStarved() const;
 
     // --- under mutex() -------------------------------------------------------------------
     virtual std::int64_t lengthFrames() const = 0; // -1 when unknown
@@ -68,6 +74,9 @@ public:
     std::atomic<ActiveState> state{ActiveState::Stopped};
     std::atomic<float> volume{1.0f};
     std::atomic<bool> freed{false};
+    // Source frames the mixer has read but not yet resampled into the mix (0 at the device's
+    // rate): a played channel's heard position is behind its read position by these.
+    std::atomic<double> resamplerHeld{0.0};
 
     static constexpr std::uint32_t kHistoryFrames = 32768;
 
@@ -84,22 +93,29 @@ public:
     MixState mix;
 
 protected:
-    // Reads up to `frames` source frames (interleaved float); fewer only at the end.
+    // Reads up to `frames` source frames (interleaved float); fewer only at the end, or when
+    // the implementation calls markStarved() (nothing more is ready yet).
     virtual std::size_t readSource(float* out, std::size_t frames) = 0;
+    void markStarved() { m_starved = true; }
+    // Runs the queued syncs of channels this one pulls (after this one's lock is released).
+    virtual void runNestedSyncs() {}
     virtual bool seekSource(std::int64_t frame) = 0;
 
 private:
+    // A sync's procedure is shared, so queueing it copies a pointer, not the procedure.
     struct Sync {
         Handle handle;
         SyncType type;
-        SyncProc proc;
+        std::shared_ptr<const SyncProc> proc;
     };
     struct Firing {
-        SyncProc proc;
-        Handle sync;
+        std::shared_ptr<const SyncProc> proc;
+        Handle sync = 0;
     };
+    static constexpr std::size_t kMaxFiring = 16; // syncs queued between two dispatches
 
     std::size_t pullLocked(float* out, std::size_t frames);
+    void dispatchSyncs(); // runs what m_firing holds, after the lock was released
     void fillBlockLocked();
     void queueSyncsLocked(SyncType type);
     void resetChainLocked();
@@ -113,7 +129,11 @@ private:
     std::vector<std::unique_ptr<ChannelStage>> m_stages; // highest priority first
     std::vector<Sync> m_syncs;
     std::vector<std::shared_ptr<ChannelEncoder>> m_encoders;
+    // Queued syncs. The list keeps its capacity, and a dispatch takes them onto its own stack:
+    // nothing allocates when they fire on the mixing thread.
     std::vector<Firing> m_firing;
+    bool m_starved = false; // the last fill found the source not ready
+    bool m_lastReadStarved = false;
 
     std::vector<float> m_block;
     std::vector<float> m_fifo;

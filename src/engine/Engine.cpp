@@ -57,7 +57,7 @@ bool Engine::setConfig(ConfigOption option, std::uint32_t value) {
 
 // --- devices ---------------------------------------------------------------------------
 
-bool Engine::init(int device, std::uint32_t freq, std::uint32_t) {
+bool Engine::init(int device, std::uint32_t freq, std::uint32_t deviceFlags) {
     std::lock_guard lock(m_impl->mutex);
     if (m_impl->output)
         return failWith(ErrorCode::Already, false);
@@ -74,7 +74,9 @@ bool Engine::init(int device, std::uint32_t freq, std::uint32_t) {
         },
         [impl = m_impl.get()](const std::shared_ptr<Channel>& ch) { impl->autoFree(ch); });
     if (device == 0) {
-        if (!output->open(false, nullptr, freq))
+        const auto kind =
+            (deviceFlags & flags::kDeviceOffline) ? OutputDevice::Kind::Offline : OutputDevice::Kind::Silent;
+        if (!output->open(kind, nullptr, freq))
             return false;
         m_impl->output = std::move(output);
         m_impl->outputUsesSdl = false;
@@ -97,7 +99,7 @@ bool Engine::init(int device, std::uint32_t freq, std::uint32_t) {
             if (const char* n = SDL_GetAudioDeviceName(device - 1, 0))
                 name = n;
     }
-    if (!output->open(true, name.empty() ? nullptr : name.c_str(), freq)) {
+    if (!output->open(OutputDevice::Kind::Sdl, name.empty() ? nullptr : name.c_str(), freq)) {
         returnSdlAudio();
         return false;
     }
@@ -128,6 +130,20 @@ bool Engine::free() {
         m_impl->outputUsesSdl = false;
     }
     dropped.clear();
+    return ok(true);
+}
+
+bool Engine::render(float* out, std::size_t frames) {
+    OutputDevice* output = nullptr;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        if (!m_impl->output)
+            return failWith(ErrorCode::Init, false);
+        if (!m_impl->output->offline())
+            return failWith(ErrorCode::NotAvailable, false);
+        output = m_impl->output.get(); // stays open: free() runs on this same thread
+    }
+    output->render(out, frames);
     return ok(true);
 }
 
@@ -223,6 +239,10 @@ Handle Engine::streamCreateFile(const std::string& path, std::uint32_t streamFla
     auto stream = FileStream::open(handle, path, streamFlags & ~flags::kUnicode);
     if (!stream)
         return 0; // open() set the reason
+    if (!(streamFlags & flags::kDecode)) {
+        std::lock_guard lock(stream->mutex());
+        stream->enableReadAhead(); // played: the mix must never read the disk
+    }
     m_impl->add(stream);
     return ok(handle);
 }
@@ -258,6 +278,10 @@ Handle Engine::tempoCreate(Handle source, std::uint32_t streamFlags) {
             return failWith(ErrorCode::Init, Handle{0});
         handle = m_impl->newHandleLocked();
     }
+    if (auto* file = dynamic_cast<FileStream*>(src.get()); file && !(streamFlags & flags::kDecode)) {
+        std::lock_guard lock(file->mutex());
+        file->enableReadAhead(); // the played tempo stream pulls it on the mixing thread
+    }
     const std::uint32_t kept =
         (streamFlags & ~(flags::kFloat | flags::kUnicode)) | (src->flags() & flags::kFloat);
     m_impl->add(std::make_shared<TempoStream>(handle, src, kept));
@@ -277,8 +301,11 @@ bool Engine::channelFree(Handle channel) {
                 closing.push_back(std::move(encoder));
     }
     dropped.clear(); // released here, or on the mixing thread if it still holds one
-    for (auto& encoder : closing)
-        encoder->wait(); // the encoder's input is closed and its process has ended
+    // The mixing thread (an End sync freeing its channel) must never wait for a process:
+    // there the encoders only have their input closed, and encodeStop collects them.
+    if (!OutputDevice::onMixingThread())
+        for (auto& encoder : closing)
+            encoder->wait(); // the encoder's input is closed and its process has ended
     return ok(true);
 }
 

@@ -8,18 +8,27 @@
 //
 // Threads: every operation may be called from any thread except where noted; the engine
 // takes its lock only briefly. Played channels are mixed on the engine's own mixing thread
-// into a short ring buffer that the device callback drains. Syncs and DSP callbacks run on
-// the mixing thread (or, for decoding channels, on the thread that pulls data): they must
-// only store values or set flags and must not call back into the engine, except where noted.
+// into a short ring buffer that the device callback drains (an offline output has no thread:
+// render() mixes on its caller). A played file stream (or the file stream under a played
+// tempo stream) is decoded ahead by a reader thread of its own into a lock-free ring, so the
+// mixing thread never reads the disk; the start of the file is kept in memory so that a
+// restart or a loop on the mixing thread needs no disk either.
+// Syncs and DSP callbacks run on the mixing thread (or, for decoding channels, on the thread
+// that pulls data), after the channel's locks are released: they must only store values or
+// set flags and must not call back into the engine, except where noted (channelStop and
+// channelFree from an End sync). On the mixing thread nothing allocates or waits.
 // The device callback itself only copies from that ring: it never locks, waits or allocates.
 // Freed channels are released on the calling thread or the mixing thread, never the callback.
+//
+// Bad handles: every operation taking a handle fails with ErrorCode::Handle for a zero,
+// freed or never-issued handle, and for a handle of another kind (an effect handle given as
+// a channel, a sync handle given as an effect, ...), and changes nothing.
 //
 // Units: lengths and positions are bytes of the channel's own sample format
 // (frames x channels x 2 for 16-bit, x 4 for float channels) unless a PosMode says otherwise;
 // times are seconds; rates are Hz; pitch is in semitones.
 
 #include "engine/encoder/EncodeStatus.h"
-#include "engine/encoder/EncoderProcess.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +38,8 @@
 #include <vector>
 
 namespace sonavel::engine {
+
+struct EncoderLaunch; // engine/encoder/EncoderLaunch.h: how encodeStart() starts its program
 
 using Handle = std::uint32_t;
 
@@ -73,6 +84,8 @@ inline constexpr std::uint32_t kDecode = 0x200000;    // decoding channel: pulle
 inline constexpr std::uint32_t kFreeSource = 0x10000; // tempo stream: free the source with it
 inline constexpr std::uint32_t kAutoFree = 0x40000;   // free the channel when playback ends
 inline constexpr std::uint32_t kUnicode = 0x80000000; // accepted and ignored: paths are UTF-8 here
+// init() with device 0 only: an offline output that advances only through render().
+inline constexpr std::uint32_t kDeviceOffline = 0x1000000;
 } // namespace flags
 
 enum class PosMode { Byte = 0, MidiTick = 2 };
@@ -111,6 +124,12 @@ struct PitchShiftParams {
     std::int32_t fftSize = 2048;
     std::int32_t oversampling = 16;
     std::int32_t channels = -1; // -1 = all channels
+};
+
+// One channel's target in a group seek (channelSetPositions): a byte position.
+struct ChannelPosition {
+    Handle channel = 0;
+    std::int64_t pos = 0;
 };
 
 struct ChannelInfo {
@@ -157,9 +176,18 @@ public:
     bool setConfig(ConfigOption option, std::uint32_t value);
 
     // --- devices -------------------------------------------------------------------------
-    // device: 1 = the first output device, -1 = the system default, 0 = no sound (decoding only).
+    // device: 1 = the first output device, -1 = the system default, 0 = no sound (decoding only;
+    // played channels are mixed in real time into nothing). Device 0 with flags::kDeviceOffline:
+    // no mixing thread at all, the output advances only through render().
     // Fails with Already when open, Device for an unknown number, Driver when none can be opened.
     bool init(int device, std::uint32_t freq, std::uint32_t deviceFlags = 0);
+    // Offline output only: plays the next `frames` frames exactly as a device would take them
+    // (the same queue ahead, so positions are corrected the same way) and writes them to `out`
+    // (interleaved stereo floats at the init() rate) unless it is null. Mixing happens on the
+    // calling thread, which is the mixing thread for the call: syncs run on it. Call it from
+    // the thread that calls init() and free(). Init when no output is open, NotAvailable on a
+    // real-time output.
+    bool render(float* out, std::size_t frames);
     // Frees every channel and closes the output (and nothing else). Harmless when not open.
     bool free();
     bool isInitialised() const;
@@ -181,7 +209,10 @@ public:
     // kFreeSource, kLoop. With tempo 0 % and pitch 0 it passes the source through bit-exactly.
     Handle tempoCreate(Handle source, std::uint32_t streamFlags);
 
-    // Frees any channel (and the source of a tempo stream created with kFreeSource).
+    // Frees any channel (and the source of a tempo stream created with kFreeSource). Its
+    // auto-free encoders (encodeStart with kAutoFree) have their input closed; off the mixing
+    // thread the call also waits for them to finish, on the mixing thread (an End sync) it
+    // never waits: encodeStop collects them later.
     bool channelFree(Handle channel);
 
     // --- playback ------------------------------------------------------------------------
@@ -202,6 +233,12 @@ public:
     // the position in their source. MidiTick: NotAvailable (no MIDI channels yet).
     std::int64_t channelGetPosition(Handle channel, PosMode mode = PosMode::Byte) const;
     bool channelSetPosition(Handle channel, std::int64_t pos, PosMode mode = PosMode::Byte);
+    // A group seek: moves every listed channel (bytes, as channelSetPosition) between the same
+    // two mixing steps, so stems of one song never drift apart by a block; each glides as a
+    // seek does. All or nothing: a bad handle (Handle), a channel listed twice or a bad
+    // position (Position), or a channel that cannot seek (NotFile) moves none of them.
+    // SetPosition syncs fire on the calling thread once all have moved. Not on the mixing thread.
+    bool channelSetPositions(const std::vector<ChannelPosition>& targets);
     double channelBytes2Seconds(Handle channel, std::int64_t bytes) const;   // negative on error
     std::int64_t channelSeconds2Bytes(Handle channel, double seconds) const; // -1 on error
     bool channelGetInfo(Handle channel, ChannelInfo& info) const;
@@ -263,8 +300,8 @@ public:
     // puller waits when the queue is full; a played channel never waits, and an encoder
     // that falls that far behind is marked failed. Flag kAutoFree: the encoder goes with the
     // channel (channelFree closes its input and waits for the process; a channel freed on
-    // the mixing thread only closes it). Returns the encoder handle, 0 with Handle (bad
-    // channel), Create (the encoder could not start: encodeLastMessage says why).
+    // the mixing thread, by kAutoFree at its end or by an End sync, only closes it). Returns the encoder
+    // handle, 0 with Handle (bad channel), Create (the encoder could not start: encodeLastMessage says why).
     Handle encodeStart(Handle channel, const EncoderLaunch& launch, std::uint32_t encodeFlags);
     // The same with a 16-bit WAV file at `path` as the encoder (the recorder's tracks).
     Handle encodeStartWavFile(Handle channel, const std::string& path, std::uint32_t encodeFlags);

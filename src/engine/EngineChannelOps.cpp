@@ -4,9 +4,11 @@
 #include "engine/DspStage.h"
 #include "engine/EngineImpl.h"
 #include "engine/ErrorState.h"
+#include "engine/FileStream.h"
 #include "engine/PitchShiftFx.h"
 #include "engine/TempoStream.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sonavel::engine {
@@ -27,6 +29,28 @@ template <typename Use> bool withPitchShift(const std::shared_ptr<Channel>& owne
     if (!shifter)
         return failWith(ErrorCode::Handle, false);
     return use(*shifter);
+}
+
+// The file stream a seek of `ch` moves: the channel itself or a tempo stream's source.
+FileStream* fileUnder(Channel& ch) {
+    if (auto* file = dynamic_cast<FileStream*>(&ch))
+        return file;
+    if (auto* tempo = dynamic_cast<TempoStream*>(&ch))
+        return dynamic_cast<FileStream*>(tempo->source().get());
+    return nullptr;
+}
+
+bool canSeek(Channel& ch) {
+    return ch.isFileStream() || dynamic_cast<TempoStream*>(&ch) != nullptr;
+}
+
+// Off the mixing thread, decodes the first frames at the target before the channel is locked,
+// so a played stream carries on from there without a gap.
+void prepareSeek(Channel& ch, std::int64_t frame) {
+    if (OutputDevice::onMixingThread())
+        return;
+    if (FileStream* file = fileUnder(ch))
+        file->prepareSeek(frame);
 }
 } // namespace
 
@@ -54,12 +78,16 @@ std::int64_t Engine::channelGetPosition(Handle channel, PosMode mode) const {
         std::lock_guard lock(ch->mutex());
         frames = ch->positionFrames();
     }
-    // A played channel is mixed a little ahead: report what is being heard.
+    // A played channel is mixed a little ahead: report what is being heard. The queue is in
+    // device frames; a channel at another rate also has source frames in its resampler.
     if (!ch->isDecoding() && ch->state == ActiveState::Playing) {
         std::lock_guard lock(m_impl->mutex);
-        if (m_impl->output && m_impl->output->freq() == ch->format().freq)
-            frames =
-                std::max<std::int64_t>(0, frames - static_cast<std::int64_t>(m_impl->output->queuedFrames()));
+        if (m_impl->output) {
+            const double ratio = static_cast<double>(ch->format().freq) / m_impl->output->freq();
+            const double ahead =
+                static_cast<double>(m_impl->output->queuedFrames()) * ratio + ch->resamplerHeld.load();
+            frames = std::max<std::int64_t>(0, frames - std::llround(ahead));
+        }
     }
     return ok(ch->format().framesToBytes(frames));
 }
@@ -72,6 +100,7 @@ bool Engine::channelSetPosition(Handle channel, std::int64_t pos, PosMode mode) 
         return failWith(ErrorCode::NotAvailable, false);
     if (pos < 0)
         return failWith(ErrorCode::Position, false);
+    prepareSeek(*ch, ch->format().bytesToFrames(pos));
     bool moved = false;
     {
         std::lock_guard lock(ch->mutex());
@@ -88,6 +117,54 @@ bool Engine::channelSetPosition(Handle channel, std::int64_t pos, PosMode mode) 
                                                                                    : ErrorCode::NotFile,
                         false);
     ch->runPendingSyncs();
+    return ok(true);
+}
+
+bool Engine::channelSetPositions(const std::vector<ChannelPosition>& targets) {
+    if (OutputDevice::onMixingThread())
+        return failWith(ErrorCode::NotAvailable, false);
+    std::vector<std::shared_ptr<Channel>> channels;
+    std::vector<std::int64_t> frames;
+    for (const ChannelPosition& target : targets) {
+        auto ch = m_impl->find(target.channel);
+        if (!ch)
+            return false;
+        const bool twice =
+            std::any_of(channels.begin(), channels.end(), [&](const auto& other) { return other == ch; });
+        if (twice || target.pos < 0)
+            return failWith(ErrorCode::Position, false);
+        if (!canSeek(*ch))
+            return failWith(ErrorCode::NotFile, false);
+        frames.push_back(ch->format().bytesToFrames(target.pos));
+        channels.push_back(std::move(ch));
+    }
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        std::lock_guard lock(channels[i]->mutex());
+        const std::int64_t length = channels[i]->lengthFrames();
+        if (length >= 0 && frames[i] > length)
+            return failWith(ErrorCode::Position, false);
+    }
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        prepareSeek(*channels[i], frames[i]);
+    {
+        // No mixing step runs while the channels move: all of them are heard moved together.
+        // (The engine's lock is not held meanwhile: the mixer takes it to start a step.)
+        OutputDevice* output = nullptr;
+        {
+            std::lock_guard lock(m_impl->mutex);
+            output = m_impl->output.get(); // stays open: free() is not called meanwhile
+        }
+        std::unique_lock<std::mutex> step;
+        if (output)
+            step = output->holdMixing();
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            std::lock_guard lock(channels[i]->mutex());
+            if (channels[i]->setPositionLocked(frames[i]))
+                channels[i]->markJumpedLocked();
+        }
+    }
+    for (const auto& ch : channels)
+        ch->runPendingSyncs();
     return ok(true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A fixed-size single-producer/single-consumer ring of float samples. The mixing thread
-// writes, the device callback reads; neither waits, locks nor allocates.
+// A fixed-size single-producer/single-consumer ring of float samples (the mixing thread
+// writing for the device callback, a file's reader thread writing for the mix): neither side
+// waits, locks nor allocates.
 
 #include <atomic>
 #include <cstddef>
@@ -35,6 +36,14 @@ public:
         const std::size_t n = std::min(count, w - r);
         for (std::size_t i = 0; i < n; ++i)
             samples[i] = m_data[(r + i) % m_data.size()];
+        m_read.store(r + n, std::memory_order_release);
+        return n;
+    }
+
+    // Consumer: drops up to `count` samples unread, returns how many were there.
+    std::size_t skip(std::size_t count) {
+        const std::size_t r = m_read.load(std::memory_order_relaxed);
+        const std::size_t n = std::min(count, m_write.load(std::memory_order_acquire) - r);
         m_read.store(r + n, std::memory_order_release);
         return n;
     }

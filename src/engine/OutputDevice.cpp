@@ -14,18 +14,51 @@ constexpr std::size_t kBlockFrames = 512;   // mixed per step (~12 ms)
 constexpr std::size_t kTargetFrames = 2560; // kept queued ahead of the device (~58 ms)
 constexpr std::size_t kRingFrames = 8192;
 constexpr Uint16 kDeviceBufferFrames = 1024; // the device's own buffer (~23 ms)
+
+thread_local bool t_mixing = false;
+thread_local bool t_realTime = false;
+
+// Marks the current thread as mixing for one block.
+class MixingScope {
+public:
+    explicit MixingScope(bool realTime) {
+        t_mixing = true;
+        t_realTime = realTime;
+    }
+    ~MixingScope() {
+        t_mixing = false;
+        t_realTime = false;
+    }
+    MixingScope(const MixingScope&) = delete;
+    MixingScope& operator=(const MixingScope&) = delete;
+};
 } // namespace
 
+bool OutputDevice::onMixingThread() {
+    return t_mixing;
+}
+
+bool OutputDevice::mustNotWait() {
+    return t_realTime;
+}
+
 OutputDevice::OutputDevice(Snapshot snapshot, Ended ended)
-    : m_snapshot(std::move(snapshot)), m_ended(std::move(ended)), m_ring(kRingFrames * 2) {}
+    : m_snapshot(std::move(snapshot)), m_ended(std::move(ended)), m_ring(kRingFrames * 2) {
+    // Everything the mixing thread fills keeps its capacity from here on.
+    m_drain.reserve(kRingFrames * 2);
+    m_mix.reserve(kBlockFrames * 2);
+}
 
 OutputDevice::~OutputDevice() {
     close();
 }
 
-bool OutputDevice::open(bool useSdl, const char* deviceName, std::uint32_t freq) {
+bool OutputDevice::open(Kind kind, const char* deviceName, std::uint32_t freq) {
     m_freq = freq;
-    if (useSdl) {
+    m_kind = kind;
+    if (kind == Kind::Offline)
+        return true;
+    if (kind == Kind::Sdl) {
         SDL_AudioSpec want{};
         SDL_AudioSpec have{};
         want.freq = static_cast<int>(freq);
@@ -57,12 +90,58 @@ void OutputDevice::close() {
     }
 }
 
+void OutputDevice::render(float* out, std::size_t frames) {
+    while (frames > 0) {
+        while (m_ring.size() / 2 < kTargetFrames) {
+            std::lock_guard step(m_step);
+            mixBlock();
+        }
+        const std::size_t piece = std::min<std::size_t>(frames, kDeviceBufferFrames);
+        if (out) {
+            m_ring.read(out, piece * 2);
+            out += piece * 2;
+        } else {
+            m_drain.resize(piece * 2);
+            m_ring.read(m_drain.data(), piece * 2);
+        }
+        frames -= piece;
+    }
+}
+
 void OutputDevice::sdlCallback(void* user, Uint8* stream, int len) {
     auto* self = static_cast<OutputDevice*>(user);
     auto* out = reinterpret_cast<float*>(stream);
     const std::size_t count = static_cast<std::size_t>(len) / sizeof(float);
     const std::size_t got = self->m_ring.read(out, count);
-    std::memset(out + got, 0, (count - got) * sizeof(float)); // underrun: silence
+    Underrun& u = self->m_underrun;
+    if (got == count && u.fadedIn >= kDeclickFrames) {
+        if (count >= 2) {
+            u.lastLeft = out[count - 2];
+            u.lastRight = out[count - 1];
+        }
+        u.fadedOut = 0;
+        return; // the usual case: the mix kept up
+    }
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        if (i < got) {
+            if (u.fadedIn < kDeclickFrames) {
+                const float w = static_cast<float>(++u.fadedIn) / kDeclickFrames;
+                out[i] *= w;
+                out[i + 1] *= w;
+            }
+            u.lastLeft = out[i];
+            u.lastRight = out[i + 1];
+            u.fadedOut = 0;
+            continue;
+        }
+        // Underrun: fade out from what was heard last; fade in when the mix is back.
+        float w = 0.0f;
+        if (u.fadedOut < kDeclickFrames)
+            w = 1.0f - static_cast<float>(++u.fadedOut) / kDeclickFrames;
+        out[i] = u.lastLeft * w;
+        out[i + 1] = u.lastRight * w;
+        u.fadedIn = 0;
+    }
 }
 
 void OutputDevice::run() {
@@ -85,11 +164,18 @@ void OutputDevice::run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
+        // A group seek holds the step lock for a moment: never wait for it, mix a little later.
+        std::unique_lock step(m_step, std::try_to_lock);
+        if (!step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         mixBlock();
     }
 }
 
 void OutputDevice::mixBlock() {
+    const MixingScope mixing(m_kind != Kind::Offline);
     m_channels.clear();
     m_snapshot(m_channels);
     m_mix.assign(kBlockFrames * 2, 0.0f);
@@ -158,8 +244,15 @@ void OutputDevice::mixChannel(const std::shared_ptr<Channel>& ch) {
         lastLeft = left;
         lastRight = right;
     }
-    if (got > 0)
+    if (got == kBlockFrames)
         m_nextOut.push_back({ch.get(), lastLeft, lastRight});
+    else if (got > 0)
+    // It stops inside the block (its end, a loop point with End syncs, or a file read
+    // ahead that fell behind): fade out from there, and in again when it is back.
+    {
+        m_tails.push_back({lastLeft, lastRight, 0, got});
+        m_fadedInBlock.push_back(ch.get());
+    }
     mix.lastGain = target;
     if (got < kBlockFrames) {
         bool ended = false;
@@ -177,21 +270,25 @@ void OutputDevice::mixChannel(const std::shared_ptr<Channel>& ch) {
 // last value; then this block's last values become the reference for the next one.
 void OutputDevice::mixTails() {
     for (const LastOut& o : m_lastOut) {
-        const bool stays = std::any_of(m_nextOut.begin(), m_nextOut.end(),
-                                       [&](const LastOut& n) { return n.channel == o.channel; });
+        const bool stays =
+            std::any_of(m_nextOut.begin(), m_nextOut.end(),
+                        [&](const LastOut& n) { return n.channel == o.channel; }) ||
+            std::find(m_fadedInBlock.begin(), m_fadedInBlock.end(), o.channel) != m_fadedInBlock.end();
         if (!stays)
             m_tails.push_back({o.left, o.right, 0});
     }
     for (Tail& t : m_tails) {
-        for (std::size_t i = 0; i < kBlockFrames && t.done < kDeclickFrames; ++i, ++t.done) {
+        for (std::size_t i = t.from; i < kBlockFrames && t.done < kDeclickFrames; ++i, ++t.done) {
             const float w = 1.0f - static_cast<float>(t.done + 1) / kDeclickFrames;
             m_mix[i * 2] += t.left * w;
             m_mix[i * 2 + 1] += t.right * w;
         }
+        t.from = 0;
     }
     std::erase_if(m_tails, [](const Tail& t) { return t.done >= kDeclickFrames; });
     m_lastOut.swap(m_nextOut);
     m_nextOut.clear();
+    m_fadedInBlock.clear();
 }
 
 std::size_t OutputDevice::pullResampled(Channel& ch, float* out, std::size_t frames,
@@ -229,6 +326,7 @@ std::size_t OutputDevice::pullResampled(Channel& ch, float* out, std::size_t fra
     const auto used = std::min(static_cast<std::size_t>(st.phase), st.source.size() / chans);
     st.source.erase(st.source.begin(), st.source.begin() + static_cast<long>(used * chans));
     st.phase -= static_cast<double>(used);
+    ch.resamplerHeld = static_cast<double>(st.source.size() / chans) - st.phase;
     return produced;
 }
 

@@ -2,7 +2,9 @@
 // The open output device (SDL2, 44100 Hz stereo float, or no sound) and the engine's mixing
 // thread. The mixing thread pulls every playing channel a little ahead into a short ring
 // that the device callback drains; with no sound the mixing thread drains it in real time.
-// Owned by Engine::Impl; open/close from the thread that calls init()/free().
+// An offline output has no thread at all: render() mixes and drains on its caller, which is
+// then the mixing thread. Owned by Engine::Impl; open/close from the thread that calls
+// init()/free().
 
 #include "engine/Channel.h"
 #include "engine/FloatRing.h"
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,9 +33,24 @@ public:
     OutputDevice(const OutputDevice&) = delete;
     OutputDevice& operator=(const OutputDevice&) = delete;
 
-    // deviceName empty with useSdl = default device. Sets Driver/Start on failure.
-    bool open(bool useSdl, const char* deviceName, std::uint32_t freq);
+    enum class Kind { Sdl, Silent, Offline };
+    // deviceName empty with Kind::Sdl = default device. Sets Driver/Start on failure.
+    bool open(Kind kind, const char* deviceName, std::uint32_t freq);
     void close();
+
+    bool offline() const { return m_kind == Kind::Offline; }
+    // Offline output only: plays `frames` frames as a device would take them, in device-sized
+    // pieces, keeping the same queue ahead; writes them (interleaved stereo) to `out` if given.
+    void render(float* out, std::size_t frames);
+    // True on the thread that is mixing a block right now (the mixing thread or render()'s
+    // caller): such a thread must never wait for anything outside the engine.
+    static bool onMixingThread();
+    // True on the real-time mixing thread while it mixes: it must take what is ready and go on.
+    // (render()'s caller may wait: nobody is listening in real time.)
+    static bool mustNotWait();
+    // Keeps the mixer from starting a step until the lock is dropped (a group seek moves
+    // several channels between two steps). Never on the mixing thread.
+    std::unique_lock<std::mutex> holdMixing() { return std::unique_lock(m_step); }
 
     std::uint32_t freq() const { return m_freq; }
     // Frames mixed but not yet handed to the device.
@@ -49,9 +67,11 @@ private:
     Snapshot m_snapshot;
     Ended m_ended;
     FloatRing m_ring;
+    Kind m_kind = Kind::Silent;
     SDL_AudioDeviceID m_device = 0;
     std::uint32_t m_freq = 44100;
     std::atomic<bool> m_running{false};
+    std::mutex m_step; // held while a block is mixed
     std::thread m_thread;
 
     // De-clicking. What each channel added to the last frame of the previous block, so that a
@@ -67,13 +87,26 @@ private:
         float left;
         float right;
         std::size_t done;
+        std::size_t from = 0; // the frame of the current block where it starts
     };
     static constexpr std::size_t kDeclickFrames = 256;
     void mixTails();
     std::vector<LastOut> m_lastOut;
     std::vector<LastOut> m_nextOut;
     std::vector<Tail> m_tails;
-    std::vector<std::size_t> m_jumps; // the frames of this block where the channel jumped
+    std::vector<const Channel*> m_fadedInBlock; // stopped inside this block, their tail already set
+    std::vector<std::size_t> m_jumps;           // the frames of this block where the channel jumped
+
+    // Touched only by the device callback: when the mix falls behind (the ring runs dry), the
+    // output fades out from its last frame instead of dropping to silence, and fades in again
+    // when the mix is back.
+    struct Underrun {
+        float lastLeft = 0.0f;
+        float lastRight = 0.0f;
+        std::size_t fadedOut = kDeclickFrames; // frames of the fade-out done
+        std::size_t fadedIn = kDeclickFrames;  // frames of the fade-in done
+    };
+    Underrun m_underrun;
 
     std::vector<std::shared_ptr<Channel>> m_channels;
     std::vector<float> m_mix;

@@ -104,7 +104,7 @@ bool PitchShiftFx::retire() {
 }
 
 std::int64_t PitchShiftFx::laneEnd(const Lane& lane) const {
-    return lane.start + static_cast<std::int64_t>(lane.out.size() / m_chans);
+    return lane.start + static_cast<std::int64_t>((lane.out.size() - lane.head) / m_chans);
 }
 
 void PitchShiftFx::feed(Lane& lane, const float* in, std::size_t frames) {
@@ -132,7 +132,7 @@ void PitchShiftFx::flushTo(Lane& lane, std::int64_t frame) {
     for (int guard = 0; laneEnd(lane) < frame && guard < kFlushGuard; ++guard)
         feed(lane, silence.data(), kFlushChunkFrames);
     if (laneEnd(lane) < frame) // pad if the shifter fell short
-        lane.out.resize(static_cast<std::size_t>(frame - lane.start) * m_chans, 0.0f);
+        lane.out.resize(lane.head + static_cast<std::size_t>(frame - lane.start) * m_chans, 0.0f);
 }
 
 void PitchShiftFx::process(std::vector<float>& block, std::uint32_t chans, bool final) {
@@ -158,6 +158,10 @@ void PitchShiftFx::process(std::vector<float>& block, std::uint32_t chans, bool 
     emit(block, final);
 }
 
+namespace {
+constexpr std::size_t kCompactFloats = 32768;
+}
+
 void PitchShiftFx::emit(std::vector<float>& block, bool final) {
     block.clear();
     const std::int64_t fadeEnd = m_fadeStart + kCrossfadeFrames;
@@ -175,7 +179,9 @@ void PitchShiftFx::emit(std::vector<float>& block, bool final) {
         const std::int64_t end = std::min(limit, laneEnd(m_current));
         if (end > m_framesOut) {
             const auto from =
-                m_current.out.begin() + static_cast<long>((m_framesOut - m_current.start) * m_chans);
+                m_current.out.begin() +
+                static_cast<long>(m_current.head +
+                                  static_cast<std::size_t>(m_framesOut - m_current.start) * m_chans);
             block.assign(from, from + static_cast<long>((end - m_framesOut) * m_chans));
             m_framesOut = end;
         }
@@ -194,9 +200,13 @@ void PitchShiftFx::emit(std::vector<float>& block, bool final) {
         for (std::uint32_t c = 0; c < m_chans; ++c) {
             float v = 0.0f;
             if (w > 0.0f)
-                v += w * m_current.out[static_cast<std::size_t>(i - m_current.start) * m_chans + c];
+                v += w *
+                     m_current
+                         .out[m_current.head + static_cast<std::size_t>(i - m_current.start) * m_chans + c];
             if (fading)
-                v += (1.0f - w) * m_fading->out[static_cast<std::size_t>(i - m_fading->start) * m_chans + c];
+                v += (1.0f - w) *
+                     m_fading
+                         ->out[m_fading->head + static_cast<std::size_t>(i - m_fading->start) * m_chans + c];
             block.push_back(v);
         }
         m_framesOut = i + 1;
@@ -205,8 +215,16 @@ void PitchShiftFx::emit(std::vector<float>& block, bool final) {
     const auto dropBefore = [this](Lane& lane) {
         const std::int64_t n =
             std::clamp<std::int64_t>(m_framesOut - lane.start, 0, laneEnd(lane) - lane.start);
-        lane.out.erase(lane.out.begin(), lane.out.begin() + static_cast<long>(n * m_chans));
+        lane.head += static_cast<std::size_t>(n) * m_chans;
         lane.start += n;
+        if (lane.head == lane.out.size()) {
+            lane.out.clear(); // keeps its capacity
+            lane.head = 0;
+        } else if (lane.head >= kCompactFloats && lane.head * 2 >= lane.out.size()) {
+            // Move the rest down once the handed-on part outweighs it: amortised, rarely.
+            lane.out.erase(lane.out.begin(), lane.out.begin() + static_cast<long>(lane.head));
+            lane.head = 0;
+        }
     };
     dropBefore(m_current);
     const std::size_t keep = static_cast<std::size_t>(m_framesIn - m_framesOut) * m_chans;

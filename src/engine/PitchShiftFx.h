@@ -42,12 +42,14 @@ public:
 
 private:
     // One shifter (or, without one, the dry signal) and its output not yet handed on;
-    // out[0] is output frame `start` of the stream.
+    // out[head] is output frame `start` of the stream. What was handed on stays before `head`
+    // until it is worth moving the rest down (not after every block).
     struct Lane {
         std::unique_ptr<shift::Shifter> shifter;
         std::vector<float> out;
         std::int64_t start = 0;
         double ratio = 1.0;
+        std::size_t head = 0;
     };
 
     std::unique_ptr<shift::Shifter> makeShifter(double ratio) const;

@@ -58,8 +58,12 @@ void TempoStream::applySettings() {
 }
 
 std::size_t TempoStream::readSource(float* out, std::size_t frames) {
-    if (!m_processor)
-        return m_source->read(out, frames);
+    if (!m_processor) {
+        const std::size_t got = m_source->readKeepingSyncs(out, frames);
+        if (got < frames && m_source->lastReadStarved())
+            markStarved();
+        return got;
+    }
     const std::uint32_t chans = format().chans;
     std::size_t got = 0;
     while (got < frames) {
@@ -69,9 +73,13 @@ std::size_t TempoStream::readSource(float* out, std::size_t frames) {
         if (m_sourceEnded)
             continue;
         m_in.resize(kFeedFrames * chans);
-        const std::size_t n = m_source->read(m_in.data(), kFeedFrames);
+        const std::size_t n = m_source->readKeepingSyncs(m_in.data(), kFeedFrames);
         if (n > 0)
             m_processor->putSamples(m_in.data(), static_cast<unsigned>(n));
+        if (n < kFeedFrames && m_source->lastReadStarved()) {
+            markStarved(); // the source is behind, not at its end
+            break;
+        }
         if (n < kFeedFrames) {
             m_sourceEnded = true;
             m_processor->flush();

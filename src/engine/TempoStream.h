@@ -31,6 +31,7 @@ public:
 
 protected:
     std::size_t readSource(float* out, std::size_t frames) override;
+    void runNestedSyncs() override { m_source->runPendingSyncs(); }
     bool seekSource(std::int64_t frame) override;
 
 private:

@@ -117,12 +117,12 @@ TEST(EngineChannel, AutoFreeReleasesAPlayedChannelAtItsEnd) {
     const auto path = dir.file("short.wav");
     ASSERT_TRUE(writeWav(path, sine(440.0, 0.1, 44100, 2)));
     Engine engine;
-    ASSERT_TRUE(engine.init(-1, 44100));
+    ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline));
     const Handle h = engine.streamCreateFile(path, flags::kAutoFree);
     ASSERT_TRUE(engine.channelPlay(h, false));
-    const auto limit = std::chrono::steady_clock::now() + 5s;
-    while (engine.channelGetLength(h) >= 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(engine.render(nullptr, 1000));
+    EXPECT_GT(engine.channelGetLength(h), 0) << "still playing";
+    ASSERT_TRUE(engine.render(nullptr, 22050));
     EXPECT_EQ(engine.channelGetLength(h), -1);
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
 }

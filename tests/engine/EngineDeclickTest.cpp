@@ -1,7 +1,8 @@
 // What a listener hears when a played song starts, pauses, resumes, seeks, restarts and is
-// freed: SDL's disk driver writes the device output to a file, and no step between
-// neighbouring samples may be much larger than the steady tone's own largest step (a click
-// is a step of up to the full amplitude).
+// freed: the offline output's render (or, for seeks racing the mixing thread, SDL's disk
+// driver writing the device output to a file), where no step between neighbouring samples
+// may be much larger than the steady tone's own largest step (a click is a step of up to the
+// full amplitude).
 #include "engine/Engine.h"
 #include "support/AudioFixtures.h"
 #include "support/TempDir.h"
@@ -27,6 +28,36 @@ namespace {
 
 using Script = std::function<void(Engine&, Handle)>;
 
+// The song's channel as the player makes it, optionally shifted by -0.32 semitones.
+Handle playerChannel(Engine& engine, const std::string& song, bool shifted) {
+    const Handle h = engine.tempoCreate(engine.streamCreateFile(song, flags::kDecode), flags::kFreeSource);
+    EXPECT_NE(h, 0u);
+    if (shifted) {
+        PitchShiftParams params;
+        params.semitones = -0.32f;
+        engine.fxSetParameters(engine.channelSetFX(h, FxType::PitchShift, 0), params);
+    }
+    return h;
+}
+
+// An offline output and what it has played so far (interleaved stereo at 44100 Hz).
+class Listener {
+public:
+    Listener() { EXPECT_TRUE(m_engine.init(0, 44100, flags::kDeviceOffline)); }
+    Engine& engine() { return m_engine; }
+    void play(double seconds) {
+        const auto frames = static_cast<std::size_t>(seconds * 44100);
+        const std::size_t at = m_heard.size();
+        m_heard.resize(at + frames * 2);
+        EXPECT_TRUE(m_engine.render(m_heard.data() + at, frames));
+    }
+    const std::vector<float>& heard() const { return m_heard; }
+
+private:
+    Engine m_engine;
+    std::vector<float> m_heard;
+};
+
 // Plays `song` (optionally shifted by -0.32 semitones) through SDL's disk driver while
 // `script` drives the channel, and returns what the device was sent (interleaved stereo).
 std::vector<float> listen(const TempDir& dir, const std::string& song, bool shifted, const Script& script) {
@@ -36,15 +67,7 @@ std::vector<float> listen(const TempDir& dir, const std::string& song, bool shif
     {
         Engine engine;
         EXPECT_TRUE(engine.init(-1, 44100)) << static_cast<int>(engine.errorGetCode());
-        const Handle h =
-            engine.tempoCreate(engine.streamCreateFile(song, flags::kDecode), flags::kFreeSource);
-        EXPECT_NE(h, 0u);
-        if (shifted) {
-            PitchShiftParams params;
-            params.semitones = -0.32f;
-            engine.fxSetParameters(engine.channelSetFX(h, FxType::PitchShift, 0), params);
-        }
-        script(engine, h);
+        script(engine, playerChannel(engine, song, shifted));
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_DISKAUDIOFILE");
@@ -81,21 +104,23 @@ TEST(EngineDeclick, StartPauseResumeSeekRestartAndFreeDoNotClick) {
     ASSERT_TRUE(writeWav(song, sine(440.0, 5.0, 44100, 2), WavSamples::Float32));
     for (const bool shifted : {false, true}) {
         SCOPED_TRACE(shifted ? "shifted -0.32" : "plain");
-        expectHeardWithoutClicks(listen(dir, song, shifted, [](Engine& engine, Handle h) {
-            std::this_thread::sleep_for(100ms);
-            engine.channelPlay(h, false); // start
-            std::this_thread::sleep_for(400ms);
-            engine.channelPause(h);
-            std::this_thread::sleep_for(200ms);
-            engine.channelPlay(h, false); // resume
-            std::this_thread::sleep_for(300ms);
-            engine.channelSetPosition(h, engine.channelSeconds2Bytes(h, 0.5003)); // seek mid-wave
-            std::this_thread::sleep_for(300ms);
-            engine.channelPlay(h, true); // restart
-            std::this_thread::sleep_for(300ms);
-            engine.channelFree(h);
-            std::this_thread::sleep_for(100ms);
-        }));
+        Listener listener;
+        Engine& engine = listener.engine();
+        const Handle h = playerChannel(engine, song, shifted);
+        listener.play(0.1);
+        engine.channelPlay(h, false); // start
+        listener.play(0.4);
+        engine.channelPause(h);
+        listener.play(0.2);
+        engine.channelPlay(h, false); // resume
+        listener.play(0.3);
+        engine.channelSetPosition(h, engine.channelSeconds2Bytes(h, 0.5003)); // seek mid-wave
+        listener.play(0.3);
+        engine.channelPlay(h, true); // restart
+        listener.play(0.3);
+        engine.channelFree(h);
+        listener.play(0.1);
+        expectHeardWithoutClicks(listener.heard());
     }
 }
 

@@ -1,5 +1,5 @@
-// What a listener hears: SDL's disk driver writes the device output to a file, which the
-// test reads back (raw 32-bit float stereo at 44100 Hz, as the engine opens the device).
+// What a listener hears: the offline output's render (32-bit float stereo at 44100 Hz, what
+// a device opened by the engine is sent), and how the engine fails without a usable device.
 #include "engine/Engine.h"
 #include "support/AudioFixtures.h"
 #include "support/TempDir.h"
@@ -48,11 +48,10 @@ private:
     std::string m_old;
 };
 
-std::vector<float> readRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+// Plays `seconds` of an offline engine's output and returns it.
+std::vector<float> render(Engine& engine, double seconds) {
+    std::vector<float> samples(static_cast<std::size_t>(seconds * 44100) * 2);
+    EXPECT_TRUE(engine.render(samples.data(), samples.size() / 2));
     return samples;
 }
 
@@ -62,11 +61,10 @@ TEST(EngineHeardOutput, ShiftedToneIsHeardAtTheShiftedPitchInBothEars) {
     const TempDir dir;
     const auto song = dir.file("mono440.wav");
     ASSERT_TRUE(writeWav(song, sine(440.0, 3.0, 44100, 1)));
-    const auto heard = dir.file("heard.raw");
+    std::vector<float> samples;
     {
-        DiskDriver disk(heard);
         Engine engine;
-        ASSERT_TRUE(engine.init(-1, 44100)) << static_cast<int>(engine.errorGetCode());
+        ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline)) << static_cast<int>(engine.errorGetCode());
         const Handle source = engine.streamCreateFile(song, flags::kDecode);
         const Handle h = engine.tempoCreate(source, flags::kFreeSource | flags::kLoop);
         PitchShiftParams params;
@@ -74,10 +72,8 @@ TEST(EngineHeardOutput, ShiftedToneIsHeardAtTheShiftedPitchInBothEars) {
         ASSERT_TRUE(engine.fxSetParameters(engine.channelSetFX(h, FxType::PitchShift, 0), params));
         ASSERT_TRUE(engine.channelSetAttribute(h, Attribute::Volume, 0.5f));
         ASSERT_TRUE(engine.channelPlay(h, false));
-        std::this_thread::sleep_for(1500ms);
-        engine.free();
+        samples = render(engine, 1.5);
     }
-    const auto samples = readRaw(heard);
     // Find where the tone starts and analyse one second from 0.2 s after that.
     std::size_t onset = 0;
     while (onset * 2 < samples.size() && std::fabs(samples[onset * 2]) < 0.01f)
@@ -104,17 +100,14 @@ TEST(EngineHeardOutput, OtherRatesArePlayedAtTheirOwnSpeed) {
                              return 0.5f * static_cast<float>(
                                                std::sin(2.0 * 3.14159265358979 * 1000.0 * n / 48000.0));
                          })));
-    const auto heard = dir.file("heard.raw");
+    std::vector<float> samples;
     {
-        DiskDriver disk(heard);
         Engine engine;
-        ASSERT_TRUE(engine.init(-1, 44100));
+        ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline));
         const Handle h = engine.streamCreateFile(song, 0);
         ASSERT_TRUE(engine.channelPlay(h, false));
-        std::this_thread::sleep_for(1000ms);
-        engine.free();
+        samples = render(engine, 1.0);
     }
-    const auto samples = readRaw(heard);
     std::size_t onset = 0;
     while (onset * 2 < samples.size() && std::fabs(samples[onset * 2]) < 0.01f)
         ++onset;
@@ -129,12 +122,11 @@ TEST(EngineHeardOutput, LoopedSongFreedInItsEndSyncNeverRepeats) {
     const TempDir dir;
     const auto song = dir.file("tone.wav");
     ASSERT_TRUE(writeWav(song, sine(440.0, 0.5, 44100, 2)));
-    const auto heard = dir.file("heard.raw");
+    std::vector<float> samples;
     std::atomic<int> ends{0};
     {
-        DiskDriver disk(heard);
         Engine engine;
-        ASSERT_TRUE(engine.init(-1, 44100));
+        ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline));
         const Handle source = engine.streamCreateFile(song, flags::kDecode);
         const Handle h = engine.tempoCreate(source, flags::kFreeSource | flags::kLoop);
         // As the player does: the end sync frees the stream it belongs to.
@@ -143,12 +135,10 @@ TEST(EngineHeardOutput, LoopedSongFreedInItsEndSyncNeverRepeats) {
             engine.channelFree(ch);
         });
         ASSERT_TRUE(engine.channelPlay(h, false));
-        std::this_thread::sleep_for(1200ms);
+        samples = render(engine, 1.2);
         EXPECT_EQ(engine.channelGetLength(h), -1) << "freed by its sync";
-        engine.free();
     }
     EXPECT_EQ(ends.load(), 1);
-    const auto samples = readRaw(heard);
     std::size_t onset = 0;
     while (onset * 2 < samples.size() && std::fabs(samples[onset * 2]) < 0.01f)
         ++onset;

@@ -1,4 +1,4 @@
-// Played channels on the dummy output device (real-time callbacks), devices and syncs.
+// Played channels (rendered offline, or on the dummy output device), devices and syncs.
 #include "engine/Engine.h"
 #include "support/AudioFixtures.h"
 #include "support/TempDir.h"
@@ -18,15 +18,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Waits (up to `limit`) until `done` holds; the limit only keeps a broken engine from hanging.
-template <typename F> bool waitFor(F done, std::chrono::milliseconds limit = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
+// Plays `seconds` of the offline output.
+void play(Engine& engine, double seconds) {
+    ASSERT_TRUE(engine.render(nullptr, static_cast<std::size_t>(seconds * 44100)));
 }
 
 } // namespace
@@ -57,12 +51,12 @@ TEST(EnginePlayback, FloatTestStreamAndNoSoundDevice) {
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Freq);
 }
 
-TEST(EnginePlayback, PositionAdvancesInRealTimeAndEndSyncFiresOnce) {
+TEST(EnginePlayback, PositionFollowsWhatIsHeardAndEndSyncFiresOnce) {
     const TempDir dir;
     const auto path = dir.file("tone.wav");
     ASSERT_TRUE(writeWav(path, sine(440.0, 1.0, 44100, 2)));
     Engine engine;
-    ASSERT_TRUE(engine.init(-1, 44100));
+    ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline));
     const Handle source = engine.streamCreateFile(path, flags::kDecode);
     const Handle h = engine.tempoCreate(source, flags::kFreeSource | flags::kLoop);
     ASSERT_NE(h, 0u);
@@ -75,16 +69,18 @@ TEST(EnginePlayback, PositionAdvancesInRealTimeAndEndSyncFiresOnce) {
               0u);
     ASSERT_TRUE(engine.channelPlay(h, false));
     EXPECT_EQ(engine.channelIsActive(h), ActiveState::Playing);
-    std::this_thread::sleep_for(500ms);
+    play(engine, 0.5);
+    // What was heard, within the tempo stream's one block of read-ahead.
     const double seconds = engine.channelBytes2Seconds(h, engine.channelGetPosition(h));
-    EXPECT_GT(seconds, 0.3);
-    EXPECT_LT(seconds, 0.8);
+    EXPECT_NEAR(seconds, 0.5, 0.03);
     EXPECT_GT(engine.channelGetLevel(h) & 0xffff, 10000) << "the tone is audible";
-    ASSERT_TRUE(waitFor([&] { return ends.load() > 0; }));
+    EXPECT_EQ(ends.load(), 0);
+    play(engine, 0.6);
+    ASSERT_EQ(ends.load(), 1);
     // The player frees a looped stream in its end sync (via a flag): free it now and make
     // sure nothing fires again.
     EXPECT_TRUE(engine.channelFree(h));
-    std::this_thread::sleep_for(100ms);
+    play(engine, 0.1);
     EXPECT_EQ(ends.load(), 1);
 }
 
@@ -93,13 +89,16 @@ TEST(EnginePlayback, PlainStreamEndsStopsAndFiresOnce) {
     const auto path = dir.file("tone.wav");
     ASSERT_TRUE(writeWav(path, sine(440.0, 0.3, 44100, 2)));
     Engine engine;
-    ASSERT_TRUE(engine.init(-1, 44100));
+    ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline));
     const Handle h = engine.streamCreateFile(path, 0);
     std::atomic<int> ends{0};
     engine.channelSetSync(h, SyncType::End, 0, [&](Handle, Handle, std::uint32_t) { ++ends; });
     ASSERT_TRUE(engine.channelPlay(h, true));
-    ASSERT_TRUE(waitFor([&] { return engine.channelIsActive(h) == ActiveState::Stopped; }));
-    std::this_thread::sleep_for(100ms);
+    play(engine, 0.2);
+    EXPECT_EQ(engine.channelIsActive(h), ActiveState::Playing);
+    play(engine, 0.2);
+    EXPECT_EQ(engine.channelIsActive(h), ActiveState::Stopped);
+    play(engine, 0.1);
     EXPECT_EQ(ends.load(), 1);
     EXPECT_TRUE(engine.channelPause(h) == false && engine.errorGetCode() == ErrorCode::NoPlay);
 }
@@ -109,14 +108,15 @@ TEST(EnginePlayback, PauseHoldsThePosition) {
     const auto path = dir.file("tone.wav");
     ASSERT_TRUE(writeWav(path, sine(440.0, 3.0, 44100, 2)));
     Engine engine;
-    ASSERT_TRUE(engine.init(-1, 44100));
+    ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline));
     const Handle h = engine.streamCreateFile(path, 0);
     ASSERT_TRUE(engine.channelPlay(h, false));
-    std::this_thread::sleep_for(200ms);
+    play(engine, 0.2);
     ASSERT_TRUE(engine.channelPause(h));
     EXPECT_EQ(engine.channelIsActive(h), ActiveState::Paused);
     const auto held = engine.channelGetPosition(h);
-    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(held, 0);
+    play(engine, 0.2);
     EXPECT_EQ(engine.channelGetPosition(h), held);
     ASSERT_TRUE(engine.channelPlay(h, false));
     EXPECT_GE(engine.channelGetPosition(h), held - 44100 * 4 / 10) << "resumes, not restarts";
@@ -189,7 +189,7 @@ TEST(EnginePlayback, EmptyLoopedSongEndsOnceInsteadOfSpinning) {
     const auto path = dir.file("empty.wav");
     ASSERT_TRUE(writeWav(path, silence(0.0, 44100, 2)));
     Engine engine;
-    ASSERT_TRUE(engine.init(-1, 44100));
+    ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline));
     const Handle source = engine.streamCreateFile(path, flags::kDecode);
     ASSERT_NE(source, 0u) << static_cast<int>(engine.errorGetCode());
     const Handle h = engine.tempoCreate(source, flags::kFreeSource | flags::kLoop);
@@ -197,7 +197,16 @@ TEST(EnginePlayback, EmptyLoopedSongEndsOnceInsteadOfSpinning) {
     std::atomic<int> ends{0};
     engine.channelSetSync(h, SyncType::End, 0, [&](Handle, Handle, std::uint32_t) { ++ends; });
     ASSERT_TRUE(engine.channelPlay(h, false));
-    ASSERT_TRUE(waitFor([&] { return engine.channelIsActive(h) == ActiveState::Stopped; }));
-    std::this_thread::sleep_for(100ms);
+    play(engine, 0.2);
+    EXPECT_EQ(engine.channelIsActive(h), ActiveState::Stopped);
     EXPECT_EQ(ends.load(), 1);
+}
+
+TEST(EnginePlayback, RenderNeedsAnOfflineOutput) {
+    Engine engine;
+    EXPECT_FALSE(engine.render(nullptr, 100));
+    EXPECT_EQ(engine.errorGetCode(), ErrorCode::Init);
+    ASSERT_TRUE(engine.init(0, 44100));
+    EXPECT_FALSE(engine.render(nullptr, 100));
+    EXPECT_EQ(engine.errorGetCode(), ErrorCode::NotAvailable);
 }

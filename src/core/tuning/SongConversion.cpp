@@ -3,6 +3,7 @@
 #include "core/tuning/ConversionLimiter.h"
 #include "core/tuning/ConvertedFile.h"
 #include "core/tuning/PitchShift.h"
+#include "engine/encoder/EncoderLaunch.h"
 
 #include <algorithm>
 #include <csignal>

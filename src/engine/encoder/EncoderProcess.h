@@ -4,6 +4,7 @@
 // header and 16-bit PCM; closed and waited for, so it never outlives its owner as a zombie.
 // Owned by whoever feeds it (the engine's encoder facility, a test); one thread at a time.
 
+#include "engine/encoder/EncoderLaunch.h"
 #include "engine/encoder/PcmFormat.h"
 
 #include <chrono>
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace sonavel::engine {
-
-// How an encoder is started.
-struct EncoderLaunch {
-    // argv[0] names the program. A name without '/' is looked up in programFolder first and
-    // then on PATH; the child sees the name as given.
-    std::vector<std::string> argv;
-    std::string workingFolder;  // the child's current folder; empty = ours
-    std::string programFolder;  // searched before PATH (the application folder); empty = PATH only
-    bool writeWavHeader = true; // start the stream with a header of unknown length
-};
 
 enum class EncoderError {
     None,

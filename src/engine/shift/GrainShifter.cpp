@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+// The hot loops are built twice (AVX2 and plain) and picked at load time. ThreadSanitizer
+// cannot run that picker (it runs before the sanitizer is set up): one plain build there.
+#if defined(__SANITIZE_THREAD__)
+#define SONAVEL_SHIFT_CLONES
+#else
+#define SONAVEL_SHIFT_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+
 namespace sonavel::engine::shift {
 
 namespace {
@@ -209,8 +217,8 @@ void decimate(const float* x, std::int64_t count, std::vector<float>& out) {
 
 // The lag in [0, lags) at which `cand` best continues `ref` (scores as matchScore, with the
 // candidate's energy kept as a running sum).
-__attribute__((target_clones("arch=x86-64-v3", "default"))) std::int64_t
-bestLag(const float* ref, const float* cand, std::int64_t length, std::int64_t lags) {
+SONAVEL_SHIFT_CLONES std::int64_t bestLag(const float* ref, const float* cand, std::int64_t length,
+                                          std::int64_t lags) {
     double energy = 1e-9 * static_cast<double>(length);
     for (std::int64_t i = 0; i < length; ++i)
         energy += static_cast<double>(cand[i]) * cand[i];
@@ -327,9 +335,8 @@ inline void addGrainWith(const GrainRead& read, const GrainWeights& w, std::size
 }
 
 // Built for the wider vector units too, where the processor has them.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void
-addGrain(const GrainRead& read, const GrainWeights& w, std::size_t frames, float* const* outputs,
-         std::size_t chans) {
+SONAVEL_SHIFT_CLONES void addGrain(const GrainRead& read, const GrainWeights& w, std::size_t frames,
+                                   float* const* outputs, std::size_t chans) {
     const std::size_t taps = read.kernel->taps();
     if (chans == 2 && taps == kCommonTaps)
         addGrainWith<2, kCommonTaps>(read, w, frames, outputs, chans, taps);

@@ -3,6 +3,7 @@
 // with its channel; failures are reported with the program's name.
 #include "ScratchFolder.h"
 #include "engine/Engine.h"
+#include "engine/encoder/EncoderLaunch.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <sndfile.h>
 #include <thread>
 #include <vector>
@@ -152,17 +154,54 @@ TEST(EngineEncode, PlayedChannelFeedsEveryFrameWithoutBlockingTheMix) {
     ScratchFolder folder;
     const std::string song = makeSong(folder, 0.4);
     Engine engine;
-    ASSERT_TRUE(engine.init(-1, 44100)) << static_cast<int>(engine.errorGetCode());
+    ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline)) << static_cast<int>(engine.errorGetCode());
     const Handle stream = engine.streamCreateFile(song, 0);
     const std::string out = folder.file("played.wav");
     const Handle encoder = engine.encodeStartWavFile(stream, out, 0);
     ASSERT_NE(encoder, 0u);
     ASSERT_TRUE(engine.channelPlay(stream, true));
-    for (int i = 0; i < 500 && engine.channelIsActive(stream) == ActiveState::Playing; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(engine.render(nullptr, 44100));
+    EXPECT_EQ(engine.channelIsActive(stream), ActiveState::Stopped);
     EXPECT_TRUE(engine.encodeStop(encoder).ok);
     int a = 0, b = 0;
     EXPECT_EQ(samplesOf(out, a), samplesOf(song, b));
+}
+
+// A played channel freed on the mixing thread (at its end by kAutoFree, or by its End sync as
+// the recorder's player does) only closes its auto-free encoder: the mix goes on while the
+// encoder is still finishing, and encodeStop collects it afterwards.
+TEST(EngineEncode, ChannelFreedOnTheMixingThreadNeverWaitsForItsEncoder) {
+    for (const bool bySync : {false, true}) {
+        SCOPED_TRACE(bySync ? "freed by its End sync" : "freed by kAutoFree");
+        ScratchFolder folder;
+        const std::string song = makeSong(folder, 0.3);
+        // Takes all its input, then lingers until the test lets it go.
+        folder.script("slow-enc", "cat > /dev/null; while [ ! -e release ]; do sleep 0.02; done");
+        Engine engine;
+        ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline));
+        const Handle stream = engine.streamCreateFile(song, bySync ? 0 : flags::kAutoFree);
+        if (bySync)
+            engine.channelSetSync(stream, SyncType::End, 0,
+                                  [&](Handle, Handle ch, std::uint32_t) { engine.channelFree(ch); });
+        EncoderLaunch launch;
+        launch.argv = {"slow-enc"};
+        launch.workingFolder = folder.path();
+        launch.programFolder = folder.path();
+        const Handle encoder = engine.encodeStart(stream, launch, flags::kAutoFree);
+        ASSERT_NE(encoder, 0u) << engine.encodeLastMessage();
+        ASSERT_TRUE(engine.channelPlay(stream, false));
+        // The song ends and is freed inside this call. The limit only keeps a broken engine
+        // from hanging the test run.
+        auto played = std::async(std::launch::async, [&] { return engine.render(nullptr, 44100); });
+        const bool returned = played.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "the mix waited for the encoder";
+        EXPECT_EQ(engine.channelGetLength(stream), -1) << "freed";
+        EXPECT_FALSE(engine.encodeIsActive(encoder)) << "its input was closed";
+        std::ofstream(folder.file("release")).put('x');
+        EXPECT_TRUE(played.get());
+        const EncodeStatus status = engine.encodeStop(encoder);
+        EXPECT_TRUE(status.ok) << status.message;
+    }
 }
 
 } // namespace
