@@ -133,7 +133,5 @@ JsonObject& JsonObject::addJson(std::string_view name, std::string_view json) {
 }
 
 JsonObject& JsonObject::addNull(std::string_view name) { return addJson(name, "null"); }
-    return *this;
-}
 
 } // namespace sonavel::cli
