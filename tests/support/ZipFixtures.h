@@ -16,6 +16,4 @@ struct ZipMember {
 // Writes `members` in order into a new archive at `path`; false when libzip fails.
 bool writeZip(const std::string& path, const std::vector<ZipMember>& members);
 
-std::vector<std::uint8_t> bytesOf(const std::string& text);
-
 } // namespace sonavel::testsupport

@@ -1,4 +1,5 @@
 #include "core/archive/ArchiveUnpacker.h"
+#include "support/TagFixtures.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
