@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto& window = *shell.window();
-    shell.state().CurrentSongPath = song;
+    shell.model().session.song().CurrentSongPath = song;
     window.controller<sonavel::ui::PlayerController>()->play();
     window.timer("tmrSpectrum")->stop(); // ticks are driven here, one at a time
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
