@@ -27,8 +27,4 @@ bool writeZip(const std::string& path, const std::vector<ZipMember>& members) {
     return zip_close(archive) == 0;
 }
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
 } // namespace sonavel::testsupport
