@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -120,11 +121,22 @@ TEST_F(ConvertCommand, InterruptStopsAndLeavesNoPartialFile) {
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The tool's temporary folder goes into a folder of this test's own, so that another
+    // conversion running beside it cannot be taken for this one.
+    const testsupport::TempDir tmp;
+    std::vector<std::string> env = {"TMPDIR=" + tmp.path().string()};
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).rfind("TMPDIR=", 0) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
     // Interrupt once the encoder has started writing its private output.
     const auto busy = [&] {
-        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        for (const auto& entry : fs::directory_iterator(tmp.path()))
             if (entry.path().filename().string().rfind("sonavel-convert-", 0) == 0 &&
                 fs::exists(entry.path() / "output.mp3"))
                 return true;
