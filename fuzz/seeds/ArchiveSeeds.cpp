@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 #include <utility>
 
 using namespace sonavel::fuzz;

@@ -74,7 +74,7 @@ Bytes smf(unsigned format, unsigned division, std::initializer_list<Track> track
 Track tempoTrack() {
     Track t;
     t.event(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}) // 120 BPM
-        .event(0, {0xFF, 0x59, 0x02, 0x00, 0x00})     // C major
+        .event(0, {0xFF, 0x59, 0x02, 0x00, 0x00})    // C major
         .meta(0, 0x03, "Song title")
         .event(960, {0xFF, 0x51, 0x03, 0x0A, 0x2C, 0x2B}); // 90 BPM
     return t;
@@ -83,7 +83,10 @@ Track tempoTrack() {
 Track karaokeTrack() {
     Track t;
     t.meta(0, 0x01, "@KMIDI KARAOKE FILE").meta(0, 0x01, "@TVolare").meta(0, 0x01, "@TModugno");
-    t.meta(0, 0x01, "%comment").meta(120, 0x01, "\\Vo").meta(120, 0x01, "la").meta(120, 0x01, "re/oh")
+    t.meta(0, 0x01, "%comment")
+        .meta(120, 0x01, "\\Vo")
+        .meta(120, 0x01, "la")
+        .meta(120, 0x01, "re/oh")
         .meta(120, 0x01, " oh");
     return t;
 }
@@ -109,9 +112,13 @@ static void midiSeeds(SeedSink& out) {
     out.add("mp3-named-mid", bytesOf("ID3\x03\x00\x00\x00\x00\x00\x10"));
 }
 
-SONAVEL_FUZZ_SEEDS(smf) { midiSeeds(out); }
+SONAVEL_FUZZ_SEEDS(smf) {
+    midiSeeds(out);
+}
 SONAVEL_FUZZ_SEEDS(karaoke_facts) {
     midiSeeds(out);
     out.add("patterns", "MThd FINDCOSTR TEMPO 120 key tonalita' Do maggiore");
 }
-SONAVEL_FUZZ_SEEDS(midi_marks) { midiSeeds(out); }
+SONAVEL_FUZZ_SEEDS(midi_marks) {
+    midiSeeds(out);
+}

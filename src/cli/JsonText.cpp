@@ -132,6 +132,8 @@ JsonObject& JsonObject::addJson(std::string_view name, std::string_view json) {
     return *this;
 }
 
-JsonObject& JsonObject::addNull(std::string_view name) { return addJson(name, "null"); }
+JsonObject& JsonObject::addNull(std::string_view name) {
+    return addJson(name, "null");
+}
 
 } // namespace sonavel::cli

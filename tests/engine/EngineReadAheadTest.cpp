@@ -35,8 +35,7 @@ float sampleAt(std::int64_t n, int channel) {
 
 std::string makeSong(const TempDir& dir, const std::string& name, double seconds) {
     const auto path = dir.file(name);
-    EXPECT_TRUE(writeWav(path,
-                         generated(kRate, 2, static_cast<std::int64_t>(seconds * kRate), sampleAt),
+    EXPECT_TRUE(writeWav(path, generated(kRate, 2, static_cast<std::int64_t>(seconds * kRate), sampleAt),
                          WavSamples::Float32));
     return path;
 }
@@ -49,11 +48,13 @@ std::vector<float> play(Engine& engine, std::size_t frames) {
 }
 
 // The frames of `heard` from `from` on equal the song from frame `songFrame` on.
-void expectSong(const std::vector<float>& heard, std::size_t from, std::int64_t songFrame, std::size_t count) {
+void expectSong(const std::vector<float>& heard, std::size_t from, std::int64_t songFrame,
+                std::size_t count) {
     std::size_t mismatches = 0;
     for (std::size_t i = 0; i < count; ++i)
         for (int c = 0; c < 2; ++c)
-            if (std::fabs(heard[(from + i) * 2 + c] - sampleAt(songFrame + static_cast<std::int64_t>(i), c)) > 1e-6f)
+            if (std::fabs(heard[(from + i) * 2 + c] - sampleAt(songFrame + static_cast<std::int64_t>(i), c)) >
+                1e-6f)
                 ++mismatches;
     EXPECT_EQ(mismatches, 0u) << "heard from frame " << from << " against song frame " << songFrame;
 }
@@ -64,7 +65,8 @@ std::size_t findSong(const std::vector<float>& heard, std::size_t from, std::int
     for (std::size_t at = from; (at + 64) * 2 <= heard.size(); ++at) {
         bool same = true;
         for (std::size_t i = 0; i < 64 && same; ++i)
-            same = std::fabs(heard[(at + i) * 2] - sampleAt(songFrame + static_cast<std::int64_t>(i), 0)) < 1e-6f;
+            same = std::fabs(heard[(at + i) * 2] - sampleAt(songFrame + static_cast<std::int64_t>(i), 0)) <
+                   1e-6f;
         if (same)
             return at;
     }
@@ -92,9 +94,9 @@ TEST(EngineReadAhead, SeekFarIntoTheFileCarriesOnWithoutAGap) {
     ASSERT_TRUE(engine.init(0, kRate, flags::kDeviceOffline));
     for (const bool tempo : {false, true}) {
         SCOPED_TRACE(tempo ? "tempo stream over a decoding file stream" : "file stream");
-        const Handle h = tempo ? engine.tempoCreate(engine.streamCreateFile(song, flags::kDecode),
-                                                    flags::kFreeSource)
-                               : engine.streamCreateFile(song, 0);
+        const Handle h =
+            tempo ? engine.tempoCreate(engine.streamCreateFile(song, flags::kDecode), flags::kFreeSource)
+                  : engine.streamCreateFile(song, 0);
         ASSERT_NE(h, 0u);
         ASSERT_TRUE(engine.channelPlay(h, false));
         play(engine, kRate / 2);
@@ -129,10 +131,11 @@ TEST(EngineGroupSeek, AllChannelsMoveInTheSameMixingStep) {
     // Two stems of one song, one heard only on the left, the other only on the right.
     const auto stem = [&](const std::string& name, int side) {
         const auto path = dir.file(name);
-        EXPECT_TRUE(writeWav(path, generated(kRate, 2, 4 * kRate, [side](std::int64_t n, int c) {
-                                 return c == side ? sampleAt(n, c) : 0.0f;
-                             }),
-                             WavSamples::Float32));
+        EXPECT_TRUE(
+            writeWav(path,
+                     generated(kRate, 2, 4 * kRate,
+                               [side](std::int64_t n, int c) { return c == side ? sampleAt(n, c) : 0.0f; }),
+                     WavSamples::Float32));
         return path;
     };
     const auto leftSong = stem("left.wav", 0);

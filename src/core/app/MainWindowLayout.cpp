@@ -19,7 +19,7 @@ constexpr Rgb kMagenta{192, 0, 192};
 constexpr Rgb kOptionBack{128, 64, 64};
 
 constexpr ControlDef target(int i, std::string_view name, std::string_view caption,
-                             std::string_view tip = {}) {
+                            std::string_view tip = {}) {
     return {.name = name,
             .kind = K::Button,
             .left = (i % 2 == 0) ? 120 : 1320,

@@ -18,7 +18,7 @@ constexpr int cellTop(int cell) {
 }
 
 constexpr ControlDef off(int cell, std::string_view name, ControlKind kind, std::string_view caption = {},
-                          std::string_view tooltip = {}) {
+                         std::string_view tooltip = {}) {
     return {.name = name,
             .kind = kind,
             .left = cellLeft(cell),
@@ -30,7 +30,7 @@ constexpr ControlDef off(int cell, std::string_view name, ControlKind kind, std:
 }
 
 constexpr ControlDef slider(int cell, std::string_view name, ControlKind kind, std::string_view caption,
-                             int lo, int hi, int value) {
+                            int lo, int hi, int value) {
     ControlDef s = off(cell, name, kind, caption);
     s.minimum = lo;
     s.maximum = hi;

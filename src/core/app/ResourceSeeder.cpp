@@ -49,8 +49,9 @@ SeedSources defaultSeedSources() {
         if (fs::is_directory(installed, ec))
             resources = installed;
     }
-    return {resources, {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
-                         "/usr/share/sounds/sf2/default-GM.sf2"}};
+    return {resources,
+            {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+             "/usr/share/sounds/sf2/default-GM.sf2"}};
 }
 
 void seedApplicationFolder(const fs::path& appFolder, const SeedSources& sources) {

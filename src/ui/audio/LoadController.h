@@ -20,7 +20,6 @@ public:
 
     void load(); // a press of CmdCarica
 
-
 signals:
     // An audio song or an archive has been chosen: the player prepares it (PlayAudio).
     void audioSongChosen();
