@@ -108,9 +108,10 @@ SmfWriter songOfLength(double seconds) {
 
 namespace {
 
+// `bytes` little-endian bytes of `value`; bytes past the fourth are zero.
 void le(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        out.push_back(i < 4 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0);
 }
 
 void name20(std::vector<std::uint8_t>& out, const std::string& name) {
