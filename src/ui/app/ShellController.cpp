@@ -9,6 +9,7 @@
 #include "ui/app/WindowParts.h"
 #include "ui/widgets/PictureBox.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSlider>
 #include <QTimer>
 
 namespace sonavel::ui {
@@ -25,15 +25,11 @@ namespace sonavel::ui {
 namespace {
 constexpr int kExitWaitMs = 2000;
 constexpr const char* kSoundFontFile = "chorium.SF2";
-
-template <class T> void with(WindowParts& w, std::string_view name, const std::function<void(T&)>& f) {
-    if (T* c = w.control<T>(name))
-        f(*c);
-}
 } // namespace
 
 ShellController::ShellController(WindowParts& window, ShellContext& context)
-    : QObject(window.windowWidget()), m_window(window), m_ctx(context) {}
+    : QObject(window.windowWidget()), m_window(window), m_panel(ShellPanel::resolve(window)), m_ctx(context) {
+}
 
 void ShellController::floatTest(ShellContext& ctx) {
     const engine::Handle h = ctx.engine.streamCreate(44100, 2, engine::flags::kFloat, {});
@@ -67,10 +63,10 @@ bool ShellController::load() {
     core::MakeDir(m_ctx.appFolder);
     core::confload(m_ctx.appFolder, m_ctx.startup.settings);
 
-    with<QRadioButton>(m_window, "OptTime(0)", [](QRadioButton& o) { o.setChecked(true); });
+    m_panel.OptTime0.setChecked(true);
     m_ctx.healing.HealingDuration = 1200;
 
-    with<PictureBox>(m_window, "Picture3", [](PictureBox& p) { p.setBackColour(QColor(64, 64, 64)); });
+    m_panel.Picture3.setBackColour(QColor(64, 64, 64));
     if (m_ctx.startup.LyricsHighlightColour == core::Rgb{})
         m_ctx.startup.LyricsHighlightColour = {255, 0, 0};
     if (m_ctx.startup.LyricsTextColour == core::Rgb{})
@@ -89,7 +85,7 @@ bool ShellController::load() {
     floatTest(m_ctx);
     m_ctx.startup.OutputRate = 44100;
     m_ctx.song.EqualiserFx = 0;
-    with<QLabel>(m_window, "LblFreq", [](QLabel& l) { l.setHidden(false); });
+    m_panel.LblFreq.setHidden(false);
 
     m_ctx.startup.SpectrumColumn = 0;
     m_ctx.startup.SpectrumMode = 3;
@@ -101,15 +97,13 @@ bool ShellController::load() {
     ZeroVariables();
     m_window.windowWidget()->setWindowTitle(QString::fromStdString(std::string(core::mainWindowTitle())));
 
-    with<QCheckBox>(m_window, "Check1(3)", [](QCheckBox& c) {
-        c.setChecked(false);
-        c.setEnabled(false);
-    });
-    with<QWidget>(m_window, "Slider2(3)", [](QWidget& w) { w.setEnabled(false); });
-    with<QWidget>(m_window, "SldMidi", [](QWidget& w) { w.setEnabled(false); });
+    m_panel.Check1_3.setChecked(false);
+    m_panel.Check1_3.setEnabled(false);
+    m_panel.Slider2_3.setEnabled(false);
+    m_panel.SldMidi.setEnabled(false);
     m_window.timer("Timer3")->stop();
-    with<QWidget>(m_window, "Picture2", [](QWidget& w) { w.setEnabled(false); });
-    with<QWidget>(m_window, "cmdplaystop", [](QWidget& w) { w.setEnabled(false); });
+    m_panel.Picture2.setEnabled(false);
+    m_panel.cmdplaystop.setEnabled(false);
     m_ctx.song.AudioBusy = false;
     m_ctx.song.SongEnded = false;
     return true;
@@ -149,11 +143,9 @@ void ShellController::BASSDLL() {
     if (recordOpen && outputOpen) {
         floatTest(m_ctx);
         const auto inputs = core::listRecordInputs([&e](int i) { return e.recordGetInput(i); });
-        if (auto* box = m_window.control<QComboBox>("cmbInput")) {
-            for (const auto& name : inputs.names)
-                box->addItem(QString::fromLatin1(name.c_str()));
-            box->setCurrentIndex(inputs.selected);
-        }
+        for (const auto& name : inputs.names)
+            m_panel.cmbInput.addItem(QString::fromLatin1(name.c_str()));
+        m_panel.cmbInput.setCurrentIndex(inputs.selected);
         m_ctx.recorder.RecordInputIndex = inputs.selected;
     }
     m_ctx.recorder.RecordBufferSize = 200000;
@@ -181,24 +173,22 @@ void ShellController::Error_(const QString& message) {
 }
 
 void ShellController::Clear() {
-    for (const char* name : {"Picture5", "Picture1", "Picture3"})
-        with<PictureBox>(m_window, name, [](PictureBox& p) { p.clear(); });
+    for (PictureBox* p : {&m_panel.Picture5, &m_panel.Picture1, &m_panel.Picture3})
+        p->clear();
     m_window.timer("Timer3")->stop();
-    with<QWidget>(m_window, "Picture6", [](QWidget& w) { w.setHidden(true); });
-    with<QWidget>(m_window, "LblRem", [](QWidget& w) { w.setHidden(true); });
+    m_panel.Picture6.setHidden(true);
+    m_panel.LblRem.setHidden(true);
     emit displaysCleared();
 }
 
 void ShellController::ZeroVariables() {
     m_ctx.song.SylIndex = 0;
     m_ctx.song.MixerChannels.fill(app::MixerChannelRecord{});
-    for (const char* name : {"Slider2(3)", "SldMidi"}) {
-        with<QSlider>(m_window, name, [](QSlider& sl) {
-            sl.setValue(0);
-            sl.setEnabled(false);
-        });
+    for (QAbstractSlider* sl : {&m_panel.Slider2_3, &m_panel.SldMidi}) {
+        sl->setValue(0);
+        sl->setEnabled(false);
     }
-    with<QCheckBox>(m_window, "Check1(3)", [](QCheckBox& c) { c.setChecked(false); });
+    m_panel.Check1_3.setChecked(false);
     emit variablesZeroed();
 }
 

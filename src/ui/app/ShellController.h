@@ -4,6 +4,7 @@
 // by the main window; other controllers call these procedures through it. UI thread only.
 
 #include "ui/app/ShellContext.h"
+#include "ui/app/ShellPanel.h"
 
 #include <QObject>
 
@@ -60,7 +61,8 @@ private:
     void centreOnScreen();
     void endProgram();
 
-    WindowParts& m_window;
+    WindowParts& m_window; // timers and the window itself
+    ShellPanel m_panel;
     ShellContext& m_ctx;
     std::function<engine::Handle(const std::string&)> m_soundFontLoader;
     bool m_ending = false;

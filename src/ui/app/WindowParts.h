@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +45,14 @@ public:
         if (!c)
             throw MissingPart(name);
         return *c;
+    }
+    // Every control of an indexed family, `base`(0) ... `base`(N-1), as T; throws MissingPart
+    // naming the first one missing.
+    template <class T, std::size_t N> std::array<T*, N> requireAll(std::string_view base) const {
+        std::array<T*, N> out{};
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = &require<T>(std::string(base) + "(" + std::to_string(i) + ")");
+        return out;
     }
     QAction& requireMenu(std::string_view name) const {
         QAction* a = menuAction(name);

@@ -5,6 +5,7 @@
 // Created by the main window; UI thread only.
 
 #include "ui/app/ShellContext.h"
+#include "ui/audio/LoadPanel.h"
 
 #include <QObject>
 #include <QString>
@@ -34,7 +35,7 @@ private:
     void resetControls();
     void loadMidi();
 
-    WindowParts& m_window;
+    LoadPanel m_panel;
     ShellContext& m_ctx;
 };
 

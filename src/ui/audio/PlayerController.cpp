@@ -7,7 +7,6 @@
 #include "ui/app/QtText.h"
 #include "ui/app/WindowParts.h"
 #include "ui/audio/TransportApplier.h"
-#include "ui/audio/WidgetOps.h"
 #include "ui/widgets/PictureBox.h"
 
 #include <QAbstractButton>
@@ -18,7 +17,6 @@
 namespace sonavel::ui {
 
 namespace {
-using namespace widgetops;
 constexpr double kReference432 = 432.0;
 } // namespace
 
@@ -84,7 +82,8 @@ void PlayerController::play() {
 
     if (s.HasSyncedLyrics) {
         s.HasSyncedLyrics = false;
-        runTimer(m_window, {"Timer1", "tmrSYLTmp3"}, true);
+        for (const char* name : {"Timer1", "tmrSYLTmp3"})
+            m_window.setTimerRunning(name, true);
     }
     apply(core::TransportStage::Opening);
     m_ctx.session.runPhase(app::PlayPhase::Prepare);

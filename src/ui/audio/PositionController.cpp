@@ -3,16 +3,11 @@
 #include "core/audio/TimeFormat.h"
 #include "ui/app/QtText.h"
 #include "ui/app/WindowParts.h"
-#include "ui/audio/WidgetOps.h"
 
 #include <QAbstractSlider>
 #include <QLabel>
 
 namespace sonavel::ui {
-
-namespace {
-using namespace widgetops;
-} // namespace
 
 PositionController::PositionController(WindowParts& window, ShellContext& context)
     : QObject(window.windowWidget()), m_window(window), m_ctx(context),
@@ -69,13 +64,13 @@ void PositionController::showLevel(const app::Session::Snapshot& snapshot) {
 void PositionController::grabBar() {
     if (m_ctx.recorder.RecordArmed)
         return;
-    runTimer(m_window, {"tmrMidiTest"}, false);
+    m_window.setTimerRunning("tmrMidiTest", false);
     m_ctx.session.holdPosition();
 }
 
 void PositionController::releaseBar() {
     m_ctx.session.seek(m_panel.Sldposition.value());
-    runTimer(m_window, {"tmrMidiTest"}, true);
+    m_window.setTimerRunning("tmrMidiTest", true);
 }
 
 void PositionController::applyVolume() {

@@ -41,7 +41,8 @@ std::string hertzTag(const std::string& caption) {
 } // namespace
 
 ConvertController::ConvertController(WindowParts& window, ShellContext& context)
-    : QObject(window.windowWidget()), m_window(window), m_ctx(context),
+    : QObject(window.windowWidget()), m_window(window), m_panel(ConvertPanel::resolve(window)),
+      m_ctx(context),
       m_measure([&engine = context.engine](const std::string& path) { return core::GetPitch(engine, path); }),
       m_convert([](const core::ConversionRequest& request, core::ConversionProgress& progress) {
           // An engine of its own: the conversion never shares streams with the player, and
@@ -49,10 +50,8 @@ ConvertController::ConvertController(WindowParts& window, ShellContext& context)
           engine::Engine own;
           return core::convertSong(own, request, progress);
       }) {
-    if (auto* b = m_window.control<QAbstractButton>("Cmd_Convert"))
-        connect(b, &QAbstractButton::clicked, this, &ConvertController::pressConvert);
-    if (auto* b = m_window.control<QAbstractButton>("Cmd_Annulla"))
-        connect(b, &QAbstractButton::clicked, this, &ConvertController::pressAnnulla);
+    connect(&m_panel.Cmd_Convert, &QAbstractButton::clicked, this, &ConvertController::pressConvert);
+    connect(&m_panel.Cmd_Annulla, &QAbstractButton::clicked, this, &ConvertController::pressAnnulla);
     m_poll = new QTimer(this);
     m_poll->setInterval(kPollMs);
     connect(m_poll, &QTimer::timeout, this, &ConvertController::poll);
@@ -67,22 +66,21 @@ std::string ConvertController::resultName(const std::string& caption, const std:
     return caption + "-" + (slash == std::string::npos ? songPath : songPath.substr(slash + 1));
 }
 
-QString ConvertController::caption(std::string_view control) const {
-    if (QWidget* w = m_window.control(control))
-        return w->property("text").toString();
-    return {};
+std::size_t ConvertController::targetSlot() const {
+    return static_cast<std::size_t>(std::clamp(m_targetIndex, 0, static_cast<int>(core::kTargetCount) - 1));
+}
+
+std::array<QWidget*, 4> ConvertController::lockedWhileConverting() {
+    return {&m_panel.CmdCarica, &m_panel.Cmd_Convert, &m_panel.CmdOut, &m_panel.CmdPlw};
 }
 
 void ConvertController::paintTarget(const QColor& colour) {
-    if (auto* b = m_window.control<SonaButton>("CmdSolf(" + std::to_string(m_targetIndex) + ")"))
-        b->setBackColour(colour);
+    m_panel.CmdSolf[targetSlot()]->setBackColour(colour);
 }
 
 void ConvertController::setConvertShown(bool shown) {
-    if (QWidget* convert = m_window.control("Cmd_Convert"))
-        convert->setVisible(shown);
-    if (QWidget* annulla = m_window.control("Cmd_Annulla"))
-        annulla->setVisible(!shown);
+    m_panel.Cmd_Convert.setVisible(shown);
+    m_panel.Cmd_Annulla.setVisible(!shown);
 }
 
 void ConvertController::pressConvert() {
@@ -112,9 +110,8 @@ void ConvertController::pressConvert() {
         m_ctx.dialogs.message(qs(measured.message()), QString(), MessageIcon::None, MessageButtons::Ok);
         return;
     }
-    if (QWidget* label = m_window.control("LblFreqS"))
-        label->setProperty("text", qs(measured.caption()));
-    const QString shown = m_window.control("LblFreqS") ? caption("LblFreqS") : qs(measured.caption());
+    m_panel.LblFreqS.setProperty("text", qs(measured.caption()));
+    const QString shown = m_panel.LblFreqS.property("text").toString();
     const long long v = core::wholeHertzFromCaption(shown.toStdString()).value_or(0);
     m_targetIndex = m_ctx.tuning.SelectedTargetIndex;
     if (v != 440 && v != 441 && v != 439) {
@@ -134,41 +131,31 @@ void ConvertController::pressConvert() {
 void ConvertController::refuse() {
     m_ctx.dialogs.message(QString::fromUtf8(kRefusal), QString(), MessageIcon::Error, MessageButtons::Ok);
     setConvertShown(true);
-    if (QWidget* load = m_window.control("CmdCarica"))
-        load->setEnabled(true);
+    m_panel.CmdCarica.setEnabled(true);
     paintTarget(toQColor(core::kTargetNormal));
-    if (auto* freq = m_window.control<QLabel>("LblFreq"))
-        freq->clear();
+    m_panel.LblFreq.clear();
     if (m_ctx.song.PlaybackHandle != 0) {
         m_ctx.session.release();
         // The player is left as after a stop: nothing more to read, Play possible again.
         for (const char* name : {"tmrPlaybackPosition", "tmrSpectrum"})
             m_window.setTimerRunning(name, false);
-        if (QWidget* stop = m_window.control("CmdStw"))
-            stop->setEnabled(false);
-        if (QWidget* pause = m_window.control("CmdPause"))
-            pause->setEnabled(false);
-        if (QWidget* play = m_window.control("CmdPlw"))
-            play->setEnabled(true);
+        m_panel.CmdStw.setEnabled(false);
+        m_panel.CmdPause.setEnabled(false);
+        m_panel.CmdPlw.setEnabled(true);
     }
 }
 
 void ConvertController::ConvertSong() {
     m_ctx.song.AudioBusy = true;
-    for (const char* name : {"CmdCarica", "Cmd_Convert", "CmdOut", "CmdPlw"}) {
-        if (QWidget* w = m_window.control(name))
-            w->setEnabled(false);
-    }
-    if (QWidget* busy = m_window.control("Label1"))
-        busy->show();
-    if (auto* pos = m_window.control<QLabel>("lblPos")) {
-        pos->setText(QStringLiteral("Pos: 0"));
-        pos->show();
-    }
+    for (QWidget* w : lockedWhileConverting())
+        w->setEnabled(false);
+    m_panel.Label1.show();
+    m_panel.lblPos.setText(QStringLiteral("Pos: 0"));
+    m_panel.lblPos.show();
 
     const auto& row = core::solfeggioTargets()[static_cast<std::size_t>(
         std::clamp(m_targetIndex, 0, static_cast<int>(core::kTargetCount) - 1))];
-    std::string targetCaption = caption("CmdSolf(" + std::to_string(m_targetIndex) + ")").toStdString();
+    std::string targetCaption = m_panel.CmdSolf[targetSlot()]->property("text").toString().toStdString();
     if (targetCaption.empty())
         targetCaption = std::string(row.caption);
 
@@ -212,8 +199,7 @@ void ConvertController::pressAnnulla() {
 void ConvertController::poll() {
     if (!m_progress)
         return;
-    if (auto* pos = m_window.control<QLabel>("lblPos"))
-        pos->setText(QStringLiteral("Pos: ") + QString::number(m_progress->bytePosition.load()));
+    m_panel.lblPos.setText(QStringLiteral("Pos: ") + QString::number(m_progress->bytePosition.load()));
     if (m_workerDone.load(std::memory_order_acquire))
         finish();
 }
@@ -238,13 +224,11 @@ void ConvertController::finish() {
                               MessageButtons::Ok);
         setConvertShown(true);
         paintTarget(toQColor(core::kTargetNormal));
-        if (auto* freq = m_window.control<QLabel>("LblFreq"))
-            freq->clear();
+        m_panel.LblFreq.clear();
     }
     m_ctx.song.AudioBusy = false;
     paintTarget(toQColor(core::kTargetNormal));
-    if (QWidget* busy = m_window.control("Label1"))
-        busy->hide();
+    m_panel.Label1.hide();
 
     if (result.outcome == core::ConversionOutcome::Failed) {
         const QString text =
@@ -260,14 +244,11 @@ void ConvertController::finish() {
 }
 
 void ConvertController::returnToIdle() {
-    for (const char* name : {"CmdPlw", "CmdCarica", "Cmd_Convert", "CmdOut"}) {
-        if (QWidget* w = m_window.control(name))
-            w->setEnabled(true);
-    }
+    for (QWidget* w : lockedWhileConverting())
+        w->setEnabled(true);
     setConvertShown(true);
     paintTarget(toQColor(core::kTargetNormal));
-    if (QWidget* pos = m_window.control("lblPos"))
-        pos->hide();
+    m_panel.lblPos.hide();
     m_ctx.conversion.ConvertCancelRequested = false;
     // The encoder's working file never outlives a conversion.
     std::error_code ignored;
@@ -284,8 +265,7 @@ void ConvertController::abandon() {
     m_converting = false;
     m_ctx.song.AudioBusy = false;
     m_ctx.session.converting(false);
-    if (QWidget* busy = m_window.control("Label1"))
-        busy->hide();
+    m_panel.Label1.hide();
     returnToIdle();
 }
 

@@ -8,9 +8,11 @@
 #include "core/tuning/ReferencePitch.h"
 #include "core/tuning/SongConversion.h"
 #include "ui/app/ShellContext.h"
+#include "ui/tuning/ConvertPanel.h"
 
 #include <QObject>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -64,9 +66,11 @@ private:
     void stopWorker();
     void paintTarget(const QColor& colour);
     void setConvertShown(bool shown);
-    QString caption(std::string_view control) const;
+    std::size_t targetSlot() const; // m_targetIndex as an index of CmdSolf
+    std::array<QWidget*, 4> lockedWhileConverting();
 
-    WindowParts& m_window;
+    WindowParts& m_window; // for the player timers
+    ConvertPanel m_panel;
     ShellContext& m_ctx;
     Measure m_measure;
     Convert m_convert;

@@ -11,9 +11,7 @@
 namespace sonavel::ui {
 
 OutputPanel OutputPanel::resolve(const WindowParts& parts) {
-    std::array<SonaButton*, core::kTargetCount> targets{};
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        targets[i] = &parts.require<SonaButton>("CmdSolf(" + std::to_string(i) + ")");
+    const auto targets = parts.requireAll<SonaButton, core::kTargetCount>("CmdSolf");
     return OutputPanel{parts.require<QAbstractButton>("CmdOut"),
                        parts.require<ConvertedPlayer>("WindowsMediaPlayer1"), targets,
                        parts.require<QLabel>("LblFreq"), parts.require<QWidget>("CmdPlw")};

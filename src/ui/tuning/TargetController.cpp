@@ -4,7 +4,6 @@
 #include "core/healing/InfoTexts.h"
 #include "core/tuning/PitchShift.h"
 #include "core/tuning/SolfeggioTargets.h"
-#include "ui/app/WindowParts.h"
 #include "ui/widgets/Look.h"
 #include "ui/widgets/SonaButton.h"
 
@@ -28,44 +27,29 @@ constexpr std::array<Reference, 3> kReferences{{
 }};
 constexpr int kDrumChannel = 9;
 
-std::string targetName(int i) {
-    return "CmdSolf(" + std::to_string(i) + ")";
-}
 } // namespace
 
 TargetController::TargetController(WindowParts& window, ShellContext& context)
-    : QObject(window.windowWidget()), m_window(window), m_ctx(context) {
-    for (int i = 0; i < static_cast<int>(core::kTargetCount); ++i) {
-        if (auto* b = m_window.control<SonaButton>(targetName(i)))
-            connect(b, &SonaButton::clicked, this, [this, i] { pressTarget(i); });
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (auto* b = m_window.control<SonaButton>("Cmd_432M(" + std::to_string(i) + ")"))
-            connect(b, &SonaButton::clicked, this, [this, i] { pressReference(i); });
-    }
-    if (auto* b = m_window.control<SonaButton>("Cmd_Default"))
-        connect(b, &SonaButton::clicked, this, &TargetController::pressDefault);
+    : QObject(window.windowWidget()), m_panel(TargetPanel::resolve(window)), m_ctx(context) {
+    for (std::size_t i = 0; i < m_panel.CmdSolf.size(); ++i)
+        connect(m_panel.CmdSolf[i], &SonaButton::clicked, this,
+                [this, i] { pressTarget(static_cast<int>(i)); });
+    for (std::size_t i = 0; i < m_panel.Cmd_432M.size(); ++i)
+        connect(m_panel.Cmd_432M[i], &SonaButton::clicked, this,
+                [this, i] { pressReference(static_cast<int>(i)); });
+    connect(&m_panel.Cmd_Default, &SonaButton::clicked, this, &TargetController::pressDefault);
 
     // Button 0 wears the control's default face until the first target press.
-    if (auto* first = m_window.control<SonaButton>(targetName(0)))
-        first->setBackColour(std::nullopt);
+    m_panel.CmdSolf[0]->setBackColour(std::nullopt);
     // Only the 285 Hz button explains itself.
-    if (auto* b = m_window.control<SonaButton>(targetName(1)))
-        b->setToolTip(QString::fromStdString(core::infoText(2)));
+    m_panel.CmdSolf[1]->setToolTip(QString::fromStdString(core::infoText(2)));
 
-    m_updatePitchLabel = [this] {
-        auto* label = m_window.control<QLabel>("LblPitch");
-        auto* slider = m_window.control<QSlider>("Vscroll1");
-        if (label && slider)
-            label->setText(QString::number(slider->value()));
-    };
+    m_updatePitchLabel = [this] { m_panel.LblPitch.setText(QString::number(m_panel.Vscroll1.value())); };
 }
 
 void TargetController::repaintTargets() {
-    for (int i = 0; i < static_cast<int>(core::kTargetCount); ++i) {
-        if (auto* b = m_window.control<SonaButton>(targetName(i)))
-            b->setBackColour(toQColor(core::kTargetNormal));
-    }
+    for (SonaButton* b : m_panel.CmdSolf)
+        b->setBackColour(toQColor(core::kTargetNormal));
 }
 
 void TargetController::pressTarget(int index) {
@@ -77,19 +61,14 @@ void TargetController::pressTarget(int index) {
     const auto& row = core::solfeggioTargets()[static_cast<std::size_t>(index)];
     m_ctx.tuning.SelectedPitchOffset = row.offset;
     m_ctx.tuning.SelectedTargetIndex = static_cast<std::int16_t>(index);
-    if (auto* label = m_window.control<QLabel>("LblFreq")) {
-        label->setHidden(false);
-        label->setText(QString::fromUtf8(row.freqText.data(), static_cast<qsizetype>(row.freqText.size())));
-    }
+    m_panel.LblFreq.setHidden(false);
+    m_panel.LblFreq.setText(
+        QString::fromUtf8(row.freqText.data(), static_cast<qsizetype>(row.freqText.size())));
 }
 
 void TargetController::showReferencePictures(int index) {
-    QWidget* first = m_window.control("Img432(0)");
-    QWidget* second = m_window.control("Img432(1)");
-    if (first)
-        first->setHidden(index != 0);
-    if (second)
-        second->setHidden(index == 0);
+    m_panel.Img432[0]->setHidden(index != 0);
+    m_panel.Img432[1]->setHidden(index == 0);
 }
 
 void TargetController::pressReference(int index) {

@@ -4,6 +4,7 @@
 // Created by the main window; UI thread only.
 
 #include "ui/app/ShellContext.h"
+#include "ui/tuning/TargetPanel.h"
 
 #include <QObject>
 
@@ -35,7 +36,7 @@ private:
     void repaintTargets();
     void showReferencePictures(int index);
 
-    WindowParts& m_window;
+    TargetPanel m_panel;
     ShellContext& m_ctx;
     FineTuneSender m_sendFineTune;
     std::function<void()> m_updatePitchLabel;

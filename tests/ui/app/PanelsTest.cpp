@@ -2,10 +2,14 @@
 
 #include "core/audio/TransportControls.h"
 #include "ui/app/MenuPanel.h"
+#include "ui/app/ShellPanel.h"
+#include "ui/audio/LoadPanel.h"
 #include "ui/audio/TransportPanel.h"
 #include "ui/healing/HealingPanel.h"
 #include "ui/healing/InfoPanel.h"
+#include "ui/tuning/ConvertPanel.h"
 #include "ui/tuning/OutputPanel.h"
+#include "ui/tuning/TargetPanel.h"
 #include "ui/tuning/TuningCheckPanel.h"
 #include "ui/visual/WaveformPanel.h"
 
@@ -32,6 +36,10 @@ TEST_F(PanelsTest, EveryPanelResolvesFromTheLayout) {
     EXPECT_NO_THROW((void)ui::OutputPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::TuningCheckPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::MenuPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::LoadPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::ShellPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::TargetPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::ConvertPanel::resolve(window()));
 }
 
 TEST_F(PanelsTest, EveryNameTheTransportTableSwitchesExistsWithTheRightKind) {
@@ -93,6 +101,10 @@ TEST(Panels, AMissingControlFailsLoudlyWithItsName) {
     EXPECT_THROW((void)ui::OutputPanel::resolve(empty), ui::MissingPart);
     EXPECT_THROW((void)ui::TuningCheckPanel::resolve(empty), ui::MissingPart);
     EXPECT_THROW((void)ui::MenuPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::LoadPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::ShellPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::TargetPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::ConvertPanel::resolve(empty), ui::MissingPart);
 }
 
 } // namespace
