@@ -152,6 +152,11 @@ bool Engine::isInitialised() const {
     return m_impl->output != nullptr;
 }
 
+std::size_t Engine::channelCount() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->channels.size();
+}
+
 std::vector<DeviceInfo> Engine::outputDevices() const {
     std::vector<DeviceInfo> devices;
     if (!takeSdlAudio())

@@ -191,6 +191,9 @@ public:
     // Frees every channel and closes the output (and nothing else). Harmless when not open.
     bool free();
     bool isInitialised() const;
+    // How many channels exist (created and not yet freed), decoding channels included: what
+    // a leak check counts.
+    std::size_t channelCount() const;
     std::vector<DeviceInfo> outputDevices() const;
 
     bool recordInit(int device); // 0 = the first capture device, -1 = default

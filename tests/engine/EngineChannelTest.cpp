@@ -122,9 +122,27 @@ TEST(EngineChannel, AutoFreeReleasesAPlayedChannelAtItsEnd) {
     ASSERT_TRUE(engine.channelPlay(h, false));
     ASSERT_TRUE(engine.render(nullptr, 1000));
     EXPECT_GT(engine.channelGetLength(h), 0) << "still playing";
+    EXPECT_EQ(engine.channelCount(), 1u);
     ASSERT_TRUE(engine.render(nullptr, 22050));
     EXPECT_EQ(engine.channelGetLength(h), -1);
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
+    EXPECT_EQ(engine.channelCount(), 0u);
+}
+
+TEST(EngineChannel, ChannelCountFollowsCreatingAndFreeing) {
+    const TempDir dir;
+    const auto path = dir.file("tone.wav");
+    ASSERT_TRUE(writeWav(path, sine(440.0, 0.1, 44100, 2)));
+    Engine engine;
+    EXPECT_EQ(engine.channelCount(), 0u);
+    const Handle source = engine.streamCreateFile(path, flags::kDecode);
+    const Handle tempo = engine.tempoCreate(source, flags::kDecode | flags::kFreeSource);
+    ASSERT_NE(tempo, 0u);
+    EXPECT_EQ(engine.channelCount(), 2u) << "a tempo stream and its source";
+    EXPECT_EQ(engine.streamCreateFile(dir.file("missing.wav"), flags::kDecode), 0u);
+    EXPECT_EQ(engine.channelCount(), 2u) << "a failed creation leaves nothing behind";
+    ASSERT_TRUE(engine.channelFree(tempo));
+    EXPECT_EQ(engine.channelCount(), 0u) << "freeing the tempo stream frees its source";
 }
 
 TEST(EngineChannel, RecordingDeviceListsItsInputsOrFailsCleanly) {
