@@ -89,22 +89,29 @@ void Session::start() {
 
 void Session::togglePause() {
     m_song.ReinitBeforeLoad = true;
+    // Pause stays pressable after a song ended or stopped: the flag still toggles (the next
+    // press after a new Play resumes), but with no stream there is nothing to pause or resume.
+    const bool hasStream = m_song.PlaybackHandle != 0;
     if (!m_song.Paused) {
         if (m_player)
             m_player->pause();
         else
             m_engine.channelPause(m_song.PlaybackHandle);
         m_song.Paused = true;
-        setTransport(Transport::Paused);
-        emit paused();
+        if (hasStream) {
+            setTransport(Transport::Paused);
+            emit paused();
+        }
     } else {
         if (m_player)
             m_player->play();
         else
             m_engine.channelPlay(m_song.PlaybackHandle, false);
         m_song.Paused = false;
-        setTransport(Transport::Playing);
-        emit resumed();
+        if (hasStream) {
+            setTransport(Transport::Playing);
+            emit resumed();
+        }
     }
 }
 

@@ -99,6 +99,12 @@ TEST_F(SessionTest, AnAudioSongOpensPlaysPausesAndStopsThroughItsPlayer) {
     EXPECT_FALSE(session.snapshot().active);
     EXPECT_EQ(seen, (std::vector<Transport>{Transport::Loaded, Transport::Playing, Transport::Paused,
                                             Transport::Playing, Transport::Stopped}));
+
+    // Pause is still pressable with no stream: the flag toggles, the song stays stopped.
+    session.togglePause();
+    EXPECT_TRUE(session.song().Paused);
+    EXPECT_EQ(session.transport(), Transport::Stopped);
+    EXPECT_EQ(seen.size(), 5u);
 }
 
 TEST_F(SessionTest, AFileThatCannotBeOpenedHasNegativeLengthAndNoStream) {
