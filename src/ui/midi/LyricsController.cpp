@@ -32,19 +32,15 @@ void LyricsController::songLoaded() {
     m_time.AudioLyricSeconds = 0;
     runClocks(false);
     const std::string& path = m_ctx.song.CurrentSongPath;
-    if (core::songKindOf(path) != core::SongKind::Audio) {
-        // MIDI songs fill the tables from their own events; archives from their lyric track.
-        if (core::songKindOf(path) == core::SongKind::Archive)
-            m_tables.clear();
+    m_tables.clear();
+    // A MIDI song's tables come from its own lyric events, through tables().
+    if (core::songKindOf(path) != core::SongKind::Audio)
         return;
-    }
     std::string error;
     const std::optional<core::Mp3TailTags> tail = core::Mp3TailTags::read(path, error);
     const std::optional<core::Id3v2Reader::Result> id3v2 = core::Id3v2Reader::read(path, error);
-    if (!tail || !id3v2) {
-        m_tables.clear();
+    if (!tail || !id3v2)
         return;
-    }
     core::LyricTableFiller::fromChoice(core::LyricSourceOrder::choose(*tail, *id3v2), id3v2->syltEntries,
                                        m_tables);
 }

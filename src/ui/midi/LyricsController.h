@@ -27,7 +27,8 @@ class LyricsController : public QObject {
 public:
     LyricsController(WindowParts& window, ShellContext& context);
 
-    // The tables the display reads (a MIDI song's extraction may fill them too).
+    // The tables the display reads. Every load empties them; a MIDI song's extraction fills
+    // them after its load.
     core::LyricTables& tables() { return m_tables; }
     // The playback time's sources; MIDI playback sets MidiPlaying, LastLyricTick, MsPerTick.
     core::LyricTime& lyricTime() { return m_time; }

@@ -82,6 +82,23 @@ TEST_F(LyricsControllerTest, SongWithoutLyricsRunsNoLyricClock) {
     EXPECT_TRUE(picture3().image().isNull());
 }
 
+TEST_F(LyricsControllerTest, NextSongWithoutLyricsShowsNothingOfThePrevious) {
+    testsupport::Id3v2Builder tag;
+    tag.sylt({{"Earlier", 0}});
+    load(mp3Song("earlier", tag.bytes(), {}));
+    ASSERT_TRUE(press("CmdPlw"));
+    ASSERT_TRUE(waitUntil([&] { return lineShown(1); }));
+    ASSERT_TRUE(press("CmdStw"));
+
+    load(mp3Song("plain", {}, {}));
+    EXPECT_FALSE(lyrics().tables().HasLyrics);
+    EXPECT_EQ(lyrics().tables().LineCount, 0);
+    ASSERT_TRUE(press("CmdPlw"));
+    EXPECT_FALSE(timerOn("Timer1"));
+    runFor(300);
+    EXPECT_TRUE(picture3().image().isNull());
+}
+
 TEST_F(LyricsControllerTest, LyricFileTextIsDrawnIntoPicture3) {
     picture3().resize(600, 200); // large enough to see every row
     ASSERT_TRUE(lyrics().Show_Lyrics("[00:00]Sung now\r\n[00:09]Later\r\n"));
