@@ -54,6 +54,12 @@ constexpr ControlDef sized(ControlDef s, int w, int h) {
     return s;
 }
 
+constexpr ControlDef placed(ControlDef s, int left, int top) {
+    s.left = left;
+    s.top = top;
+    return s;
+}
+
 constexpr ControlDef kOffscreen[] = {
     // Reference tuning
     off(0, "Cmd_432M(0)", K::Button, "432 Hz"),
@@ -112,10 +118,13 @@ constexpr ControlDef kOffscreen[] = {
     off(48, "lblBPM", K::Label),
     off(49, "chkBPMCallback", K::CheckBox, "BPM by period of seconds:"),
     // Lyrics
-    sized(off(50, "Picture3", K::PictureBox), 1695, 675),
+    // The karaoke display keeps its own place and size; the full-screen buttons below open nothing.
+    placed(sized(off(50, "Picture3", K::PictureBox), 1215, 495), 15360, 1560),
     off(51, "LyricsRef", K::ListBox),
     slider(52, "SliderPosition", K::HSlider, {}, 0, 100, 0),
     off(53, "lblTrackPosition", K::Label),
+    off(54, "CmdKara", K::Button, "Karaoke", "Full Screen"),
+    off(55, "cmdKaraokeWindowShow", K::Button, "FullScreen"),
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "ui/audio/PositionController.h"
 #include "ui/healing/HealingController.h"
 #include "ui/healing/InfoController.h"
+#include "ui/midi/LyricsController.h"
 #include "ui/tuning/ConvertController.h"
 #include "ui/tuning/OutputController.h"
 #include "ui/tuning/TargetController.h"
@@ -65,6 +66,7 @@ void MainWindow::createControllers() {
     new WaveformController(*this, m_ctx);
     auto* output = new OutputController(*this, m_ctx);
     auto* convert = new ConvertController(*this, m_ctx);
+    new LyricsController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 
     // The controllers meet through signals, wired here and nowhere else.

@@ -166,6 +166,19 @@ TEST(MainWindowLayout, VisibleAtStartAndOffscreenControls) {
     EXPECT_EQ(control("Cominput").width, 375);
 }
 
+TEST(MainWindowLayout, LyricsPictureAndFullScreenButtonsLieRightOfTheWindow) {
+    const ControlDef& p = control("Picture3");
+    EXPECT_EQ(p.left, 15360);
+    EXPECT_EQ(p.top, 1560);
+    EXPECT_EQ(p.width, 1215);
+    EXPECT_EQ(p.height, 495);
+    EXPECT_EQ(control("CmdKara").caption, "Karaoke");
+    EXPECT_EQ(control("CmdKara").tooltip, "Full Screen");
+    EXPECT_EQ(control("cmdKaraokeWindowShow").caption, "FullScreen");
+    for (const char* name : {"Picture3", "CmdKara", "cmdKaraokeWindowShow"})
+        EXPECT_GE(control(name).left, kWindowWidthTwips) << name;
+}
+
 TEST(MainWindowLayout, MenusTimersAndTitle) {
     int hidden = 0;
     for (const auto& m : mainWindowMenus()) {
