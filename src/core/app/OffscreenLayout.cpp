@@ -60,6 +60,11 @@ constexpr ControlDef placed(ControlDef s, int left, int top) {
     return s;
 }
 
+constexpr ControlDef tipped(ControlDef s, std::string_view tooltip) {
+    s.tooltip = tooltip;
+    return s;
+}
+
 constexpr ControlDef kOffscreen[] = {
     // Reference tuning
     off(0, "Cmd_432M(0)", K::Button, "432 Hz"),
@@ -100,11 +105,11 @@ constexpr ControlDef kOffscreen[] = {
     off(32, "TextR", K::TextBox, "5"),
     // Pitch and tempo panels
     slider(33, "Vscroll1", K::VSlider, "MidiPitch", -10, 10, 0),
-    slider(34, "HscrollTempo", K::HSlider, "Pitch Multitrack", -12, 12, 0),
-    slider(35, "Hstempo", K::HSlider, "Tempo KZB", -50, 50, 0),
+    slider(34, "HscrollTempo", K::HSlider, "Pitch Multitrack", -8, 8, 0),
+    slider(35, "Hstempo", K::HSlider, "Tempo KZB", -30, 30, 0),
     slider(36, "SldTempo", K::HSlider, "TempoMidi", 0, 20, 10),
-    slider(37, "SldMp3(0)", K::HSlider, "Pitch", -12, 12, 0),
-    slider(38, "SldMp3(1)", K::HSlider, "Tempo", -50, 50, 0),
+    slider(37, "SldMp3(0)", K::HSlider, "Pitch", -8, 8, 0),
+    slider(38, "SldMp3(1)", K::HSlider, "Tempo", -30, 30, 0),
     off(39, "LblTone", K::Label, "0"),
     off(40, "LblToneM", K::Label, "0"),
     off(41, "Lbltmp", K::Label, "0%"),
@@ -113,8 +118,8 @@ constexpr ControlDef kOffscreen[] = {
     // Effects and beats
     slider(44, "Slider3(0)", K::HSlider, "BassBooster", 0, 100, 0),
     slider(45, "Slider3(1)", K::HSlider, {}, 0, 100, 0),
-    off(46, "Chkphaser", K::CheckBox, "Compr"),
-    off(47, "ChkRev", K::CheckBox, "Reverb"),
+    off(46, "Chkphaser", K::CheckBox, "Cmp", "Compressor On/Off"),
+    off(47, "ChkRev", K::CheckBox, "Rev", "Reverb On/Off"),
     off(48, "lblBPM", K::Label),
     off(49, "chkBPMCallback", K::CheckBox, "BPM by period of seconds:"),
     // Lyrics
@@ -125,6 +130,25 @@ constexpr ControlDef kOffscreen[] = {
     off(53, "lblTrackPosition", K::Label),
     off(54, "CmdKara", K::Button, "Karaoke", "Full Screen"),
     off(55, "cmdKaraokeWindowShow", K::Button, "FullScreen"),
+    // Voice reverb, music compressor, voice equaliser and the vocal remover's extras
+    slider(56, "Sldrev", K::HSlider, "Voice Reverb", 0, 20, 3),
+    off(57, "LblRev", K::Label, "Off"),
+    tipped(slider(58, "Sldphaser(1)", K::HSlider, "Music Compr", 0, 20, 2), "Compressor  Level"),
+    off(59, "LblCompr", K::Label, "Off"),
+    hiddenOff(off(60, "LblComp", K::Label, "MusicCompress")),
+    off(61, "Chkequalizer", K::Button, "EQ/OFF", "EqEffects  On/Off"),
+    slider(62, "SldEq(0)", K::VSlider, {}, -10, 10, 0),
+    slider(63, "SldEq(1)", K::VSlider, {}, -10, 10, 0),
+    slider(64, "SldEq(2)", K::VSlider, {}, -10, 10, 0),
+    slider(65, "SldEq(3)", K::VSlider, {}, -10, 10, 0),
+    slider(66, "SldEq(4)", K::VSlider, {}, -10, 10, 0),
+    slider(67, "SldEq(5)", K::VSlider, {}, -10, 10, 0),
+    slider(68, "SldEq(6)", K::VSlider, {}, -10, 10, 0),
+    off(69, "CmdReset", K::Button, "Reset", "Reset Eq"),
+    hiddenOff(off(70, "PicEq", K::Image)),
+    off(71, "LblEq", K::Label, "VOICE  EQUALIZER"),
+    off(72, "chkAmp", K::CheckBox, "Amplitude"),
+    slider(73, "vcompr(0)", K::HSlider, "Gain Audio", 0, 20, 10),
 };
 } // namespace
 
