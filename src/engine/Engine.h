@@ -29,7 +29,9 @@
 // times are seconds; rates are Hz; pitch is in semitones.
 
 #include "engine/encoder/EncodeStatus.h"
+#include "engine/fx/EffectRecords.h"
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,7 +113,14 @@ enum class SyncType {
     SetPosition = 11, // the position was set with channelSetPosition (fires on that caller's thread)
 };
 
-enum class FxType { PitchShift = 0x10015 };
+// Effects of channelSetFX, each with the parameter record it reads and writes.
+enum class FxType {
+    Reverb = 8,           // ReverbParams
+    Volume = 0x10003,     // VolumeParams
+    PeakingEq = 0x10004,  // PeakingBand: one record per band, up to 16 bands on one effect
+    Compressor = 0x10011, // CompressorParams
+    PitchShift = 0x10015, // PitchShiftParams
+};
 
 // Parameters of the pitch-shift effect: the five-field record every caller fills the same way.
 // The shift is pitchFactor (when > 0) times 2^(semitones / 12). fftSize and oversampling are
@@ -125,6 +134,12 @@ struct PitchShiftParams {
     std::int32_t oversampling = 16;
     std::int32_t channels = -1; // -1 = all channels
 };
+
+// The parameter records of the effects (ReverbParams and the others: engine/fx/EffectRecords.h).
+template <typename Record>
+concept EffectRecord = std::same_as<Record, PitchShiftParams> || std::same_as<Record, ReverbParams> ||
+    std::same_as<Record, CompressorParams> || std::same_as<Record, PeakingBand> ||
+    std::same_as<Record, VolumeParams>;
 
 // One channel's target in a group seek (channelSetPositions): a byte position.
 struct ChannelPosition {
@@ -256,15 +271,39 @@ public:
     float tempoGetRateRatio(Handle channel) const;
 
     // Adds an effect; higher priority runs first (effects and DSP share one order). Returns the
-    // effect handle. The pitch-shift effect starts neutral (samples pass untouched); once
-    // shifting, it keeps a stream's length and timing: output frame n is input frame n (within
-    // a few ms of the shifter's splicing) and the total frame count is unchanged. A change of
-    // its parameters on a played channel is heard within ~100 ms, crossfaded (no click).
+    // effect handle; an unknown type fails with IllegalType, a channel of more than 8 channels
+    // with Format. Works on played and decoding channels alike.
+    // - PitchShift starts neutral (samples pass untouched); once shifting, it keeps a stream's
+    //   length and timing: output frame n is input frame n (within a few ms of the shifter's
+    //   splicing) and the total frame count is unchanged. A change of its parameters on a
+    //   played channel is heard within ~100 ms, crossfaded (no click).
+    // - Reverb, Compressor, PeakingEq and Volume keep the stream's length and timing (no
+    //   latency). Reverb, Compressor and PeakingEq start with their records' defaults (a
+    //   PeakingEq with no band: it passes the signal until a band is set) and fade in from the
+    //   dry signal over ~20 ms; Volume starts at level 1. Every parameter change glides (no
+    //   click): gains and frequencies over a few ms, a volume level over its record's seconds
+    //   (at least 20 ms).
     Handle channelSetFX(Handle channel, FxType type, int priority);
-    bool fxSetParameters(Handle fx, const PitchShiftParams& params);
-    bool fxGetParameters(Handle fx, PitchShiftParams& params) const;
-    // The effect's handle is invalid at once; a pitch shift under way fades back to the dry
-    // signal (~46 ms) before it leaves, keeping the stream's length and timing.
+    // Writes or reads an effect's whole parameter record (EffectRecord: the record of the
+    // effect's FxType). A record written here reaches the mixing thread whole at its next block
+    // (never half old, half new) and the effect glides to it. Reading gives the record last
+    // written (or the defaults); for PeakingEq the record's `band` names the band to read.
+    // Fails with Handle for a bad, freed or non-effect handle, IllegalType when the record is
+    // not the effect's kind, and IllegalParam (changing nothing) for values out of range:
+    // - PitchShiftParams: as described there.
+    // - ReverbParams: the ranges of the record; none is clamped here.
+    // - CompressorParams: gain -60 ... 60 dB, threshold -120 ... 0 dB, ratio 1 ... 1000,
+    //   attack 0.01 ... 500 ms, release 1 ... 5000 ms.
+    // - PeakingBand: band 0 ... 15, bandwidth 0.01 ... 8 octaves (or, at 0 or below, Q 0.01 ...
+    //   100), centre above 0 Hz, gain -60 ... 60 dB. Reading a band never written: IllegalParam.
+    // - VolumeParams: level 0 ... 16, seconds 0 ... 3600.
+    // Not a number is out of every range. Any thread; takes the channel's lock briefly.
+    template <EffectRecord Record> bool fxSetParameters(Handle fx, const Record& params);
+    template <EffectRecord Record> bool fxGetParameters(Handle fx, Record& params) const;
+    // The effect's handle is invalid at once. Reverb, Compressor, PeakingEq and Volume glide
+    // back to the dry signal (~20 ms) before they leave; a pitch shift under way fades back to
+    // the dry signal (~46 ms), keeping the stream's length and timing. Handle for a handle
+    // that is not an effect of `channel`.
     bool channelRemoveFX(Handle channel, Handle fx);
 
     Handle channelSetSync(Handle channel, SyncType type, std::uint64_t param, SyncProc proc);

@@ -5,6 +5,7 @@
 #include "engine/EngineImpl.h"
 #include "engine/ErrorState.h"
 #include "engine/FileStream.h"
+#include "engine/FxStage.h"
 #include "engine/PitchShiftFx.h"
 #include "engine/TempoStream.h"
 
@@ -19,16 +20,43 @@ template <typename T> T ok(T value) {
     return value;
 }
 
-// Runs `use` on the pitch-shift effect `fx` of `owner` with the channel locked. False when
-// there is no owner (its lookup set the error) or `fx` is not a pitch-shift effect on it.
-template <typename Use> bool withPitchShift(const std::shared_ptr<Channel>& owner, Handle fx, Use&& use) {
+// Runs `use` on the effect `fx` of `owner` with the channel locked and sets the error it
+// returns. False when there is no owner (its lookup set the error) or `fx` is not an effect.
+template <typename Use> bool withEffect(const std::shared_ptr<Channel>& owner, Handle fx, Use&& use) {
     if (!owner)
         return false;
     std::lock_guard lock(owner->mutex());
-    auto* shifter = dynamic_cast<PitchShiftFx*>(owner->findStage(fx));
-    if (!shifter)
+    auto* effect = dynamic_cast<EffectStage*>(owner->findStage(fx));
+    if (!effect)
         return failWith(ErrorCode::Handle, false);
-    return use(*shifter);
+    const ErrorCode code = use(*effect);
+    setLastError(code);
+    return code == ErrorCode::Ok;
+}
+
+// The effect stage of `type` for a channel of `format`; null for an unknown type.
+std::unique_ptr<ChannelStage> makeEffect(FxType type, Handle fx, int priority, const SampleFormat& format,
+                                         bool midStream) {
+    const std::uint32_t freq = format.freq;
+    const std::uint32_t chans = format.chans;
+    switch (type) {
+    case FxType::PitchShift:
+        return std::make_unique<PitchShiftFx>(fx, priority, freq, chans, midStream);
+    case FxType::Reverb:
+        return std::make_unique<FxStage<Reverb>>(fx, priority, type, freq, chans);
+    case FxType::Compressor:
+        return std::make_unique<FxStage<Compressor>>(fx, priority, type, freq, chans);
+    case FxType::PeakingEq:
+        return std::make_unique<FxStage<PeakingEqualizer>>(fx, priority, type, freq, chans);
+    case FxType::Volume:
+        return std::make_unique<FxStage<VolumeStage>>(fx, priority, type, freq, chans);
+    }
+    return nullptr;
+}
+
+bool knownEffect(FxType type) {
+    return type == FxType::PitchShift || type == FxType::Reverb || type == FxType::Compressor ||
+           type == FxType::PeakingEq || type == FxType::Volume;
 }
 
 // The file stream a seek of `ch` moves: the channel itself or a tempo stream's source.
@@ -261,33 +289,49 @@ Handle Engine::channelSetFX(Handle channel, FxType type, int priority) {
     auto ch = m_impl->find(channel);
     if (!ch)
         return 0;
-    if (type != FxType::PitchShift)
+    if (!knownEffect(type))
         return failWith(ErrorCode::IllegalType, Handle{0});
+    if (type != FxType::PitchShift && ch->format().chans > WetFade::kMaxChannels)
+        return failWith(ErrorCode::Format, Handle{0});
     const Handle fx = m_impl->newOwnedHandle(channel);
     if (!fx)
         return 0;
     std::lock_guard lock(ch->mutex());
     const bool midStream = ch->positionFrames() > 0;
-    ch->addStage(
-        std::make_unique<PitchShiftFx>(fx, priority, ch->format().freq, ch->format().chans, midStream));
+    ch->addStage(makeEffect(type, fx, priority, ch->format(), midStream));
     return ok(fx);
 }
 
-bool Engine::fxSetParameters(Handle fx, const PitchShiftParams& params) {
-    return withPitchShift(m_impl->findOwner(fx), fx, [&](PitchShiftFx& shifter) {
-        return shifter.setParameters(params) ? ok(true) : failWith(ErrorCode::IllegalParam, false);
+template <EffectRecord Record> bool Engine::fxSetParameters(Handle fx, const Record& params) {
+    return withEffect(m_impl->findOwner(fx), fx,
+                      [&](EffectStage& effect) { return effect.setRecord(params); });
+}
+
+template <EffectRecord Record> bool Engine::fxGetParameters(Handle fx, Record& params) const {
+    return withEffect(m_impl->findOwner(fx), fx, [&](const EffectStage& effect) {
+        AnyFxRecord record{params};
+        const ErrorCode code = effect.getRecord(record);
+        if (code == ErrorCode::Ok)
+            params = std::get<Record>(record);
+        return code;
     });
 }
 
-bool Engine::fxGetParameters(Handle fx, PitchShiftParams& params) const {
-    return withPitchShift(m_impl->findOwner(fx), fx, [&](PitchShiftFx& shifter) {
-        params = shifter.parameters();
-        return ok(true);
-    });
-}
+template bool Engine::fxSetParameters(Handle, const PitchShiftParams&);
+template bool Engine::fxSetParameters(Handle, const ReverbParams&);
+template bool Engine::fxSetParameters(Handle, const CompressorParams&);
+template bool Engine::fxSetParameters(Handle, const PeakingBand&);
+template bool Engine::fxSetParameters(Handle, const VolumeParams&);
+template bool Engine::fxGetParameters(Handle, PitchShiftParams&) const;
+template bool Engine::fxGetParameters(Handle, ReverbParams&) const;
+template bool Engine::fxGetParameters(Handle, CompressorParams&) const;
+template bool Engine::fxGetParameters(Handle, PeakingBand&) const;
+template bool Engine::fxGetParameters(Handle, VolumeParams&) const;
 
 bool Engine::channelRemoveFX(Handle channel, Handle fx) {
-    return m_impl->removeOwned(channel, fx, [](Channel& ch, Handle h) { return ch.removeStage(h); });
+    return m_impl->removeOwned(channel, fx, [](Channel& ch, Handle h) {
+        return dynamic_cast<EffectStage*>(ch.findStage(h)) && ch.removeStage(h);
+    });
 }
 
 Handle Engine::channelSetSync(Handle channel, SyncType type, std::uint64_t, SyncProc proc) {

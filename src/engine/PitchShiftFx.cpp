@@ -12,7 +12,8 @@ constexpr int kFlushGuard = 1000; // chunks; a shifter that never yields must no
 
 PitchShiftFx::PitchShiftFx(Handle handle, int priority, std::uint32_t freq, std::uint32_t chans,
                            bool joinsMidStream)
-    : ChannelStage(handle, priority), m_freq(freq), m_chans(chans), m_joinsMidStream(joinsMidStream) {}
+    : EffectStage(handle, priority, FxType::PitchShift), m_freq(freq), m_chans(chans),
+      m_joinsMidStream(joinsMidStream) {}
 
 PitchShiftFx::~PitchShiftFx() = default;
 
@@ -49,6 +50,21 @@ void PitchShiftFx::startCrossfade() {
     else
         m_current.start = m_framesIn; // no copy of the input (cannot happen): start at the input
     m_fadeStart = m_current.start;
+}
+
+ErrorCode PitchShiftFx::setRecord(const AnyFxRecord& record) {
+    const auto* params = std::get_if<PitchShiftParams>(&record);
+    if (!params)
+        return ErrorCode::IllegalType;
+    return setParameters(*params) ? ErrorCode::Ok : ErrorCode::IllegalParam;
+}
+
+ErrorCode PitchShiftFx::getRecord(AnyFxRecord& record) const {
+    auto* params = std::get_if<PitchShiftParams>(&record);
+    if (!params)
+        return ErrorCode::IllegalType;
+    *params = m_params;
+    return ErrorCode::Ok;
 }
 
 double PitchShiftFx::ratio() const {

@@ -9,15 +9,14 @@
 // a block's worth per block, holding back the shifters' bursts.
 // Owned by its Channel; runs under the channel's lock on the pulling thread.
 
-#include "engine/ChannelStage.h"
-#include "engine/Engine.h"
+#include "engine/EffectStage.h"
 #include "engine/shift/Shifter.h"
 
 #include <memory>
 
 namespace sonavel::engine {
 
-class PitchShiftFx : public ChannelStage {
+class PitchShiftFx : public EffectStage {
 public:
     // joinsMidStream: the channel has already produced audio, so even the first shift
     // crossfades from the dry signal instead of starting shifted.
@@ -35,6 +34,8 @@ public:
     void reset() override;
     bool retire() override;
     bool idle() const override;
+    ErrorCode setRecord(const AnyFxRecord& record) override;
+    ErrorCode getRecord(AnyFxRecord& record) const override;
 
     static constexpr std::int64_t kCrossfadeFrames = 2048; // ~46 ms at 44.1 kHz
     static constexpr std::size_t kHistoryFrames = 8192;    // input before a new shifter's start

@@ -102,6 +102,13 @@ float Reverb::diffuse(Diffuser& d, float x) {
 }
 
 void Reverb::processWet(float* frames, std::size_t count) {
+    if (m_fresh) {
+        // The first input usually starts mid-signal: its feed rises from silence, or the tail
+        // would echo that first step as a tick.
+        const float target = m_inputGain.target();
+        m_inputGain.jump(0.0f);
+        m_inputGain.setTarget(target);
+    }
     m_fresh = false;
     const float inScale = 1.0f / static_cast<float>(m_channels);
     constexpr float kSpread = 0.35355339f; // 1/sqrt(8): keeps the mixing matrix lossless
