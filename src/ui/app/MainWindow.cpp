@@ -7,6 +7,7 @@
 #include "ui/audio/LoadController.h"
 #include "ui/audio/PlayerController.h"
 #include "ui/audio/PositionController.h"
+#include "ui/effects/EffectsController.h"
 #include "ui/healing/HealingController.h"
 #include "ui/healing/InfoController.h"
 #include "ui/midi/LyricsController.h"
@@ -67,6 +68,7 @@ void MainWindow::createControllers() {
     auto* output = new OutputController(*this, m_ctx);
     auto* convert = new ConvertController(*this, m_ctx);
     new LyricsController(*this, m_ctx);
+    new EffectsController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 
     // The controllers meet through signals, wired here and nowhere else.

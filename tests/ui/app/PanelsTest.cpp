@@ -5,6 +5,7 @@
 #include "ui/app/ShellPanel.h"
 #include "ui/audio/LoadPanel.h"
 #include "ui/audio/TransportPanel.h"
+#include "ui/effects/EffectsPanel.h"
 #include "ui/healing/HealingPanel.h"
 #include "ui/healing/InfoPanel.h"
 #include "ui/tuning/ConvertPanel.h"
@@ -40,6 +41,7 @@ TEST_F(PanelsTest, EveryPanelResolvesFromTheLayout) {
     EXPECT_NO_THROW((void)ui::ShellPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::TargetPanel::resolve(window()));
     EXPECT_NO_THROW((void)ui::ConvertPanel::resolve(window()));
+    EXPECT_NO_THROW((void)ui::EffectsPanel::resolve(window()));
 }
 
 TEST_F(PanelsTest, EveryNameTheTransportTableSwitchesExistsWithTheRightKind) {
@@ -105,6 +107,7 @@ TEST(Panels, AMissingControlFailsLoudlyWithItsName) {
     EXPECT_THROW((void)ui::ShellPanel::resolve(empty), ui::MissingPart);
     EXPECT_THROW((void)ui::TargetPanel::resolve(empty), ui::MissingPart);
     EXPECT_THROW((void)ui::ConvertPanel::resolve(empty), ui::MissingPart);
+    EXPECT_THROW((void)ui::EffectsPanel::resolve(empty), ui::MissingPart);
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The effects panel's handlers: the voice reverb and equaliser on the voice track, the music
+// compressor and the vocal remover on the playing stream, and the pitch and tempo sliders of
+// the three song kinds. It joins an audio song's Play (the panel is prepared before the
+// stream opens, the vocal remover follows the user onto each new stream) and the MIDI load.
+// Effect calls on a stale or missing channel fail inside the engine and change only labels.
+// Created by the main window; UI thread only.
+
+#include "engine/fx/EffectRecords.h"
+#include "ui/app/ShellContext.h"
+#include "ui/effects/EffectsPanel.h"
+
+#include <QObject>
+
+namespace sonavel::ui {
+
+enum class PitchPanelKind { Audio, Midi, Multitrack };
+
+class EffectsController : public QObject {
+    Q_OBJECT
+public:
+    EffectsController(WindowParts& window, ShellContext& context);
+
+    void reverbSwitch();       // ChkRev click
+    void reverbLevelChanged(); // Sldrev change
+    void compressorSwitch();   // Chkphaser click
+    void compressorSetting(int index);
+    void equaliserSwitch(); // Chkequalizer press
+    void ApplyEqBand(int band);
+    void equaliserReset();     // CmdReset press
+    void vocalRemoverSwitch(); // Chkrem click
+    void RemDefault();
+    void PreparePitchPanel(PitchPanelKind kind);
+    void ApplyTrackPitch();
+    void ApplyTrackTempo();
+
+    bool equaliserOn() const { return m_equaliserOn; }
+    engine::Handle reverbFx() const { return m_reverbFx; }
+    engine::Handle compressorFx() const { return m_compressorFx; }
+
+private:
+    void audioTempoChanged();
+    void audioPitchChanged();
+    void midiTempoChanged();
+    void midiPitchChanged();
+    engine::Handle voiceTrack() const;
+
+    EffectsPanel m_panel;
+    ShellContext& m_ctx;
+
+    engine::Handle m_reverbFx = 0;
+    engine::ReverbParams m_reverbParams;
+    int m_reverbLevel = 0;
+    engine::Handle m_compressorFx = 0;
+    bool m_equaliserOn = false;
+    engine::Handle m_removerVolumeFx = 0; // the vocal remover's extra volume stage
+};
+
+} // namespace sonavel::ui
