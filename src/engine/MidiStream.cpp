@@ -142,6 +142,13 @@ std::size_t MidiStream::readSource(float* out, std::size_t frames) {
     std::fill(out, out + 2 * frames, 0.0f);
     m_synth.renderSong(m_sequencer, out, static_cast<std::uint32_t>(count), this);
     m_sourceFrame += static_cast<std::int64_t>(count);
+    if (count < frames) {
+        // The events on the song's last tick (end of track, a last lyric) are due at the end
+        // frame itself: hand them out with one frame rendered past the end and dropped.
+        std::array<float, 2> past{};
+        m_blockStart = m_sourceFrame;
+        m_synth.renderSong(m_sequencer, past.data(), 1, this);
+    }
     fireHeard(count < frames);
     return count;
 }
