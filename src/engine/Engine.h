@@ -16,9 +16,9 @@
 // Syncs and DSP callbacks run on the mixing thread (or, for decoding channels, on the thread
 // that pulls data), after the channel's locks are released: they must only store values or
 // set flags and must not call back into the engine, except where noted (channelStop and
-// channelFree from an End sync). On the mixing thread nothing allocates or waits.
-// The device callback itself only copies from that ring: it never locks, waits or allocates.
-// Freed channels are released on the calling thread or the mixing thread, never the callback.
+// channelFree from an End sync, midiStreamEvent from a MIDI sync). On the mixing thread nothing allocates or
+// waits. The device callback itself only copies from that ring: it never locks, waits or allocates. Freed
+// channels are released on the calling thread or the mixing thread, never the callback.
 //
 // Bad handles: every operation taking a handle fails with ErrorCode::Handle for a zero,
 // freed or never-issued handle, and for a handle of another kind (an effect handle given as
@@ -335,9 +335,10 @@ public:
     // decoded (kDecode), with volume, effects, DSP, syncs, FFT, level and encoders. It renders
     // where channels are pulled: a played stream on the engine's mixing thread, a little ahead
     // of the device (synthesis is CPU work with no disk and no allocation, so it needs no reader
-    // thread; FluidSynth runs with one core). The mixing thread never waits for the synthesiser:
-    // while another thread holds it (a font being bound, a tuning being built) the stream is
-    // starved for that block, as a file stream whose reader fell behind.
+    // thread; FluidSynth runs with one core). Other threads hold the synthesiser only for a
+    // moment (an event, a tuning), except while a font is bound to a playing stream: the mixing
+    // thread does not wait for that, the stream is starved meanwhile (a gap, as a file stream
+    // whose reader fell behind).
     // Positions: PosMode::Byte counts the stream's output; PosMode::MidiTick the file's ticks
     // (what is heard, on a played stream). A seek (by tick or byte; a byte position lands on the
     // tick at its time) silences the notes sounding and restores the programs, controllers and

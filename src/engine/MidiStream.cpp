@@ -102,14 +102,10 @@ bool MidiStream::seekSource(std::int64_t frame) {
         const double seconds = (static_cast<double>(frame) + 0.5) / format().freq / m_sequencer.tempoFactor();
         tick = std::min(m_sequencer.secondsToTick(seconds), m_file->lengthTicks());
     }
-    // A restart on the real-time mixing thread (a loop) never waits for the synthesiser.
-    std::unique_lock synthLock(m_synthMutex, std::defer_lock);
-    if (OutputDevice::mustNotWait()) {
-        if (!synthLock.try_lock())
-            return false;
-    } else {
-        synthLock.lock();
-    }
+    // A restart on the real-time mixing thread (a loop) never waits for a font load.
+    std::unique_lock synthLock = lockSynth();
+    if (!synthLock)
+        return false;
     m_synth.chaseTo(m_sequencer, tick);
     m_sourceFrame = frame;
     m_anchorCount = 0;
@@ -120,14 +116,10 @@ bool MidiStream::seekSource(std::int64_t frame) {
 }
 
 std::size_t MidiStream::readSource(float* out, std::size_t frames) {
-    std::unique_lock synthLock(m_synthMutex, std::defer_lock);
-    if (OutputDevice::mustNotWait()) {
-        if (!synthLock.try_lock()) {
-            markStarved(); // another thread has the synthesiser for a moment: come back later
-            return 0;
-        }
-    } else {
-        synthLock.lock();
+    std::unique_lock synthLock = lockSynth();
+    if (!synthLock) {
+        markStarved(); // a font is being loaded: come back later
+        return 0;
     }
     applyFontVolume();
     if (m_restorePrograms.exchange(false)) {
@@ -151,6 +143,18 @@ std::size_t MidiStream::readSource(float* out, std::size_t frames) {
     }
     fireHeard(count < frames);
     return count;
+}
+
+std::unique_lock<std::mutex> MidiStream::lockSynth() {
+    std::unique_lock synthLock(m_synthMutex, std::try_to_lock);
+    if (synthLock.owns_lock())
+        return synthLock;
+    // Events and tunings hold the synthesiser for a moment: wait for those. A font load takes
+    // long: the real-time mixing thread goes on without this stream then.
+    if (OutputDevice::mustNotWait() && m_fontLoading.load())
+        return {};
+    synthLock.lock();
+    return synthLock;
 }
 
 void MidiStream::applyFontVolume() {
@@ -211,6 +215,11 @@ void MidiStream::fireHeard(bool all) {
 }
 
 bool MidiStream::setFont(const std::shared_ptr<SoundFont>& font) {
+    m_fontLoading = true; // first: the mixing thread must not queue behind the load
+    struct Done {
+        std::atomic<bool>& flag;
+        ~Done() { flag = false; }
+    } done{m_fontLoading};
     std::lock_guard synthLock(m_synthMutex);
     if (m_synth.loadSoundFont(font->path()) == 0)
         return failWith(ErrorCode::FileOpen, false);

@@ -3,8 +3,8 @@
 // FluidSynth renderer it plays through, plus the MIDI syncs (lyric, text and tempo events,
 // when rendered or when heard) and the tick <-> output frame map. Owned by the Engine's handle
 // table. Pulled under the channel's lock like any channel; the synthesiser has a lock of its
-// own that the real-time mixing thread only ever tries (see readSource), so settings, font
-// loads and tunings from other threads never make the mix wait.
+// own, held by other threads only for a moment (an event, a tuning) except while a font
+// loads: then the real-time mixing thread does not wait for it (see lockSynth).
 
 #include "engine/Channel.h"
 #include "engine/midi/MidiSequencer.h"
@@ -12,6 +12,7 @@
 #include "engine/midi/SynthRenderer.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,9 @@ private:
     MidiStream(Handle handle, SampleFormat format, std::uint32_t flags, std::unique_ptr<SmfFile> file);
 
     void onMidiEvent(const SmfFile& file, const SmfEvent& event, std::uint32_t frameOffset) override;
+    // The synthesiser's lock; not held (an empty lock) on the real-time mixing thread while a
+    // font is being loaded.
+    std::unique_lock<std::mutex> lockSynth();
     void applyFontVolume();
     void addAnchor(std::int64_t frame, double tick, double ticksPerFrame);
     // Fires the heard-time syncs whose frame has been heard (all of them when `all`).
@@ -86,6 +90,7 @@ private:
     std::shared_ptr<SoundFont> m_font;
     float m_appliedGain = -1.0f;
     std::atomic<bool> m_restorePrograms{false}; // a font was bound: re-send programs and controllers
+    std::atomic<bool> m_fontLoading{false};     // setFont() has or wants the synthesiser
 
     // Under mutex().
     std::int64_t m_sourceFrame = 0; // next frame rendered

@@ -364,3 +364,33 @@ TEST_F(EngineMidiStream, APlayedStreamIsMixedAndEnds) {
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(m_engine.channelIsActive(h), ActiveState::Stopped);
 }
+
+// Being a channel, a MIDI stream has FFT and level data like any other.
+TEST_F(EngineMidiStream, FftAndLevelSeeTheRenderedNote) {
+    const Handle h = decoder(sustainedNoteSong(69, 2.0));
+    pull(h, kRate / 4);
+    std::vector<float> bins(Engine::kFft32768Bins);
+    ASSERT_GT(m_engine.channelGetFft32768(h, bins.data()), 0);
+    const auto loudest = std::max_element(bins.begin() + 1, bins.end()) - bins.begin();
+    EXPECT_NEAR(static_cast<double>(loudest) * kRate / 32768.0, 440.0, 2.0);
+    const std::int32_t level = m_engine.channelGetLevel(h);
+    EXPECT_GT(level & 0xFFFF, 300);
+    EXPECT_GT(level >> 16, 300);
+}
+
+// Binding a font to a stream that plays: it goes on sounding, with its programs restored.
+TEST_F(EngineMidiStream, AFontBoundWhilePlayingKeepsTheSongSounding) {
+    ASSERT_TRUE(m_engine.init(0, kRate, flags::kDeviceOffline));
+    SmfWriter song(1, 480);
+    song.addTrack().tempo(0, 500000);
+    song.addTrack().program(0, 0, 0).note(0, 960, 0, 69).note(1920, 960, 0, 69);
+    const Handle h = m_engine.midiStreamCreateFile(save(song), flags::kFloat);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(m_engine.channelPlay(h, false));
+    std::vector<float> out(2 * kRate);
+    ASSERT_TRUE(m_engine.render(out.data(), kRate));
+    ASSERT_TRUE(m_engine.midiStreamSetFont(h, m_font));
+    ASSERT_TRUE(m_engine.render(out.data(), kRate));
+    ASSERT_TRUE(m_engine.render(out.data(), kRate / 2)); // 2.0 .. 2.5 s: the second note
+    EXPECT_GT(peak(out), 0.01f);
+}
