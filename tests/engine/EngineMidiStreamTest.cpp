@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 using namespace sonavel::engine;
 using namespace sonavel::testsupport;
@@ -393,4 +397,36 @@ TEST_F(EngineMidiStream, AFontBoundWhilePlayingKeepsTheSongSounding) {
     ASSERT_TRUE(m_engine.render(out.data(), kRate));
     ASSERT_TRUE(m_engine.render(out.data(), kRate / 2)); // 2.0 .. 2.5 s: the second note
     EXPECT_GT(peak(out), 0.01f);
+}
+
+// The real-time mixing thread renders the stream while another thread sends it events,
+// seeks it and binds its font: the song keeps going and every change lands.
+TEST_F(EngineMidiStream, EventsSeeksAndFontsFromAnotherThreadWhileTheMixerRenders) {
+    ASSERT_TRUE(m_engine.init(-1, kRate));
+    const Handle h = m_engine.midiStreamCreateFile(save(tempoChangeSong()), 0);
+    ASSERT_NE(h, 0u);
+    std::atomic<std::uint32_t> lastLyric{0xFFFFFFFFu};
+    ASSERT_NE(m_engine.channelSetSync(h, SyncType::MidiLyric, 0,
+                                      [&](Handle, Handle, std::uint32_t tick) { lastLyric = tick; }),
+              0u);
+    ASSERT_TRUE(m_engine.channelPlay(h, false));
+    auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return m_engine.channelGetPosition(h, PosMode::MidiTick) > 0; }));
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(m_engine.midiStreamEvent(h, round % 16, MidiEventType::Volume, 100));
+        ASSERT_TRUE(m_engine.midiStreamEvent(h, 0, MidiEventType::FineTune, round % 2 ? 5632 : 8192));
+        ASSERT_TRUE(m_engine.midiStreamEvent(h, 0, MidiEventType::Tempo, 400000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(m_engine.midiStreamSetFont(h, m_font));
+    ASSERT_TRUE(m_engine.channelSetPosition(h, 1900, PosMode::MidiTick));
+    // The lyric at tick 1920 is heard soon after the seek.
+    EXPECT_TRUE(waitFor([&] { return lastLyric.load() == 1920; }));
+    EXPECT_EQ(m_engine.midiStreamGetEvent(h, 0, MidiEventType::FineTune), 5632);
+    EXPECT_EQ(m_engine.channelIsActive(h), ActiveState::Playing);
+    EXPECT_TRUE(m_engine.channelFree(h));
 }
