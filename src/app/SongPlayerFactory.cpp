@@ -1,6 +1,7 @@
 #include "app/SongPlayerFactory.h"
 
 #include "app/AudioSongPlayer.h"
+#include "app/MidiSongPlayer.h"
 
 namespace sonavel::app {
 
@@ -9,6 +10,7 @@ std::unique_ptr<SongPlayer> makeSongPlayer(core::SongKind kind, engine::Engine& 
     case core::SongKind::Audio:
         return std::make_unique<AudioSongPlayer>(engine, song.PlaybackHandle, song.SongEnded);
     case core::SongKind::Midi:
+        return std::make_unique<MidiSongPlayer>(engine, song.PlaybackHandle, song.SongEnded);
     case core::SongKind::Archive:
         return nullptr;
     }

@@ -1,7 +1,6 @@
 #pragma once
-// Makes the player for a kind of song. Audio songs have theirs; MIDI songs and archives are
-// still played through the player hooks, and their players join here. Free function; UI
-// thread only.
+// Makes the player for a kind of song. Audio and MIDI songs have theirs; archives are still
+// played through the player hooks, and their player joins here. Free function; UI thread only.
 
 #include "app/SongPlayer.h"
 #include "app/SongRecord.h"

@@ -72,7 +72,7 @@ void Channel::dispatchSyncs() {
             return;
         // The channel's lock is released: a sync may call back into the engine.
         for (std::size_t i = 0; i < count; ++i)
-            (*firing[i].proc)(firing[i].sync, m_handle, 0);
+            (*firing[i].proc)(firing[i].sync, m_handle, firing[i].data);
     }
 }
 
@@ -205,8 +205,20 @@ ChannelStage* Channel::findStage(Handle stage) {
     return nullptr;
 }
 
-void Channel::addSync(Handle sync, SyncType type, SyncProc proc) {
-    m_syncs.push_back({sync, type, std::make_shared<const SyncProc>(std::move(proc))});
+void Channel::queueEventSyncsLocked(SyncType type, std::uint32_t param, bool mixTime, std::uint32_t data) {
+    for (const auto& s : m_syncs)
+        if (s.type == type && s.param == param && s.mixTime == mixTime && s.proc && *s.proc &&
+            m_firing.size() < m_firing.capacity())
+            m_firing.push_back({s.proc, s.handle, data});
+}
+
+bool Channel::hasEventSyncLocked(SyncType type, bool mixTime) const {
+    return std::any_of(m_syncs.begin(), m_syncs.end(),
+                       [&](const Sync& s) { return s.type == type && s.mixTime == mixTime; });
+}
+
+void Channel::addSync(Handle sync, SyncType type, SyncProc proc, std::uint32_t param, bool mixTime) {
+    m_syncs.push_back({sync, type, std::make_shared<const SyncProc>(std::move(proc)), param, mixTime});
 }
 
 bool Channel::removeSync(Handle sync) {

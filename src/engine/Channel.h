@@ -60,7 +60,9 @@ public:
     void addStage(std::unique_ptr<ChannelStage> stage);
     bool removeStage(Handle stage);
     ChannelStage* findStage(Handle stage);
-    void addSync(Handle sync, SyncType type, SyncProc proc);
+    // `param` and `mixTime` matter only to the kinds that fire syncs on their own events
+    // (MIDI streams: the event type of a MidiEvent sync, and whether it fires when rendered).
+    void addSync(Handle sync, SyncType type, SyncProc proc, std::uint32_t param = 0, bool mixTime = false);
     bool removeSync(Handle sync);
     // Encoders fed every frame this channel hands on (read() delivers them).
     void addEncoder(std::shared_ptr<ChannelEncoder> encoder);
@@ -101,16 +103,27 @@ protected:
     virtual void runNestedSyncs() {}
     virtual bool seekSource(std::int64_t frame) = 0;
 
+    // For kinds with syncs on their own events (MIDI streams), under mutex(): queues every sync
+    // of `type` whose param is `param` and whose mix-time flag is `mixTime`, each to be called
+    // with `data` once the lock is released. Past the reserved room (reserveFirings) a firing
+    // is dropped rather than allocate on the mixing thread.
+    void queueEventSyncsLocked(SyncType type, std::uint32_t param, bool mixTime, std::uint32_t data);
+    bool hasEventSyncLocked(SyncType type, bool mixTime) const;
+    void reserveFirings(std::size_t count) { m_firing.reserve(count); }
+
 private:
     // A sync's procedure is shared, so queueing it copies a pointer, not the procedure.
     struct Sync {
         Handle handle;
         SyncType type;
         std::shared_ptr<const SyncProc> proc;
+        std::uint32_t param = 0;
+        bool mixTime = false;
     };
     struct Firing {
         std::shared_ptr<const SyncProc> proc;
         Handle sync = 0;
+        std::uint32_t data = 0;
     };
     static constexpr std::size_t kMaxFiring = 16; // syncs queued between two dispatches
 

@@ -16,9 +16,9 @@
 // Syncs and DSP callbacks run on the mixing thread (or, for decoding channels, on the thread
 // that pulls data), after the channel's locks are released: they must only store values or
 // set flags and must not call back into the engine, except where noted (channelStop and
-// channelFree from an End sync). On the mixing thread nothing allocates or waits.
-// The device callback itself only copies from that ring: it never locks, waits or allocates.
-// Freed channels are released on the calling thread or the mixing thread, never the callback.
+// channelFree from an End sync, midiStreamEvent from a MIDI sync). On the mixing thread nothing allocates or
+// waits. The device callback itself only copies from that ring: it never locks, waits or allocates. Freed
+// channels are released on the calling thread or the mixing thread, never the callback.
 //
 // Bad handles: every operation taking a handle fails with ErrorCode::Handle for a zero,
 // freed or never-issued handle, and for a handle of another kind (an effect handle given as
@@ -111,6 +111,43 @@ enum class SyncType {
     // A looped channel without End syncs loops seamlessly.
     End = 2,
     SetPosition = 11, // the position was set with channelSetPosition (fires on that caller's thread)
+    // MIDI streams only (IllegalType on other channels). Data: the event's tick for lyric
+    // (meta 5) and text (meta 1) events; the song's new tempo (microseconds per quarter note)
+    // for MidiEvent, whose param must be MidiEventType::Tempo (62; IllegalParam otherwise).
+    // Plain, they fire when the event is heard: on the mixing thread, in the first block mixed
+    // after the event's frame reached the device (within ~25 ms); still pending at the end of
+    // the stream, they fire just before its End syncs; a seek drops them (never heard).
+    // With kSyncMixTime they fire when the event is rendered, ~60-80 ms before it is heard
+    // on a played stream. On a decoding stream both fire when the event is rendered, on the
+    // thread that pulls. A MIDI sync may call midiStreamEvent on its stream.
+    MidiLyric = 0x10002,
+    MidiText = 0x10003,
+    MidiEvent = 0x10004,
+};
+
+// Modifier of a SyncType: fire when the data is produced, not when it is heard. End and
+// SetPosition syncs always fire that way (they accept the modifier and ignore it).
+inline constexpr std::uint32_t kSyncMixTime = 0x40000000;
+constexpr SyncType withMixTime(SyncType type) {
+    return static_cast<SyncType>(static_cast<std::uint32_t>(type) | kSyncMixTime);
+}
+
+// Events sent to a MIDI stream (midiStreamEvent) and read back (midiStreamGetEvent).
+enum class MidiEventType : std::uint32_t {
+    FineTune = 7,        // 0..16383, (value - 8192) / 8192 x 100 cents; 8192 = in tune
+    Volume = 12,         // the channel's volume controller, 0..127
+    Tempo = 62,          // microseconds per quarter note; see midiStreamEvent
+    Transpose = 0x10001, // 100 + semitones, 76..124 (100 = none)
+};
+
+// A lyric or text event of a MIDI file (midiStreamGetMarks).
+enum class MidiMarkType { Lyric = 2, Text = 3 };
+struct MidiMark {
+    std::uint32_t index = 0; // among the marks of its type, in time order
+    std::uint32_t track = 0; // the file's track (MTrk chunk) holding it
+    std::uint32_t tick = 0;
+    std::int64_t pos = 0; // the stream's byte position of the tick
+    std::string text;     // the raw 8-bit text as stored in the file
 };
 
 // Effects of channelSetFX, each with the parameter record it reads and writes.
@@ -165,7 +202,7 @@ struct RecordInput {
     static constexpr std::uint32_t kInputOff = 0x10000;
 };
 
-// Sync callback: handle of the sync, the channel, a data value (unused: 0) and the user value.
+// Sync callback: handle of the sync, the channel and a data value (0 but for MIDI syncs).
 using SyncProc = std::function<void(Handle sync, Handle channel, std::uint32_t data)>;
 
 // User stream procedure: fill `buffer` with up to `bytes` bytes in the stream's format and
@@ -248,7 +285,7 @@ public:
     // --- position and length -------------------------------------------------------------
     std::int64_t channelGetLength(Handle channel, PosMode mode = PosMode::Byte) const; // -1 on error
     // Played channels: what is being heard (the mixed-ahead part not counted). Tempo streams:
-    // the position in their source. MidiTick: NotAvailable (no MIDI channels yet).
+    // the position in their source. MidiTick: MIDI streams only (NotAvailable otherwise).
     std::int64_t channelGetPosition(Handle channel, PosMode mode = PosMode::Byte) const;
     bool channelSetPosition(Handle channel, std::int64_t pos, PosMode mode = PosMode::Byte);
     // A group seek: moves every listed channel (bytes, as channelSetPosition) between the same
@@ -306,6 +343,7 @@ public:
     // that is not an effect of `channel`.
     bool channelRemoveFX(Handle channel, Handle fx);
 
+    // `type` may carry kSyncMixTime (withMixTime); `param` matters to MidiEvent syncs only.
     Handle channelSetSync(Handle channel, SyncType type, std::uint64_t param, SyncProc proc);
     bool channelRemoveSync(Handle channel, Handle sync);
 
@@ -332,6 +370,58 @@ public:
     // Peak level of the latest 20 ms of output: low 16 bits left, high 16 bits right (0..32768);
     // -1 on error. Decoding channels: the next 20 ms are consumed.
     std::int32_t channelGetLevel(Handle channel) const;
+
+    // --- sound fonts and MIDI streams -------------------------------------------------------
+    // A MIDI stream plays a Standard MIDI File (format 0 or 1; KAR files are format 1) through
+    // FluidSynth with its sound font, as a channel like any other: played through the mixer or
+    // decoded (kDecode), with volume, effects, DSP, syncs, FFT, level and encoders. It renders
+    // where channels are pulled: a played stream on the engine's mixing thread, a little ahead
+    // of the device (synthesis is CPU work with no disk and no allocation, so it needs no reader
+    // thread; FluidSynth runs with one core). Other threads hold the synthesiser only for a
+    // moment (an event, a tuning), except while a font is bound to a playing stream: the mixing
+    // thread does not wait for that, the stream is starved meanwhile (a gap, as a file stream
+    // whose reader fell behind).
+    // Positions: PosMode::Byte counts the stream's output; PosMode::MidiTick the file's ticks
+    // (what is heard, on a played stream). A seek (by tick or byte; a byte position lands on the
+    // tick at its time) silences the notes sounding and restores the programs, controllers and
+    // pitch bends in force at the target, so the song sounds there as if played from the start.
+    // The byte length is the song's length at the current tempo factor.
+
+    // Loads a SoundFont 2 file. Returns the font handle, 0 with FileOpen (missing) or FileForm
+    // (not a sound font). fontFlags: none are defined (pass 0).
+    Handle midiFontInit(const std::string& path, std::uint32_t fontFlags = 0);
+    // The handle becomes invalid; streams bound to the font keep playing it, and it stops being
+    // the default for new streams.
+    bool midiFontFree(Handle font);
+    // The font's output level, 0..10 (IllegalParam outside), applied by every stream bound to
+    // it within one rendered block; 1 is the font's own level. New fonts start at 1.
+    bool midiFontSetVolume(Handle font, float volume);
+    float midiFontGetVolume(Handle font) const; // -1 on error
+    // Binds `font` to a MIDI stream (FluidSynth loads it for the stream; the programs and
+    // controllers in force are restored). stream 0: the font new MIDI streams start with
+    // (font 0 clears it). IllegalType when `stream` is not a MIDI stream. Not on the mixing thread.
+    bool midiStreamSetFont(Handle stream, Handle font);
+
+    // A MIDI stream of the file at `path`, rendered at `freq` Hz stereo (float with kFloat).
+    // Flags: kDecode, kFloat, kLoop, kAutoFree (kUnicode accepted). It starts with the default
+    // font, or none (silent, yet positions and syncs run). Needs init() unless kDecode.
+    // 0 with FileOpen (unreadable), FileForm (empty, not a MIDI file, bad header, no readable
+    // track, too large) or Freq. A file damaged inside a track plays up to the damage.
+    Handle midiStreamCreateFile(const std::string& path, std::uint32_t streamFlags,
+                                std::uint32_t freq = 44100);
+    // Sends an event to MIDI channel `channel` (0..15) of a stream; any thread, heard within
+    // one mixing block. FineTune and Volume act on that channel. Transpose moves every channel
+    // but the drum channel 9 together (sent to 9 it changes nothing). Tempo sets the tempo in
+    // force from here to `param` microseconds per quarter note by scaling every tempo of the
+    // song by param / (the song's own tempo here): the scale survives the song's later tempo
+    // changes and seeks (channel ignored). IllegalParam for a bad channel or value, IllegalType
+    // for a channel that is not a MIDI stream.
+    bool midiStreamEvent(Handle stream, int channel, MidiEventType event, std::uint32_t param);
+    // Reads an event's current value back: FineTune, Volume and Transpose as sent; Tempo gives
+    // the song's own tempo at the rendered position (before the scale). -1 on error.
+    std::int64_t midiStreamGetEvent(Handle stream, int channel, MidiEventType event) const;
+    // The lyric or text events of a stream's file in time order (empty when it has none).
+    std::vector<MidiMark> midiStreamGetMarks(Handle stream, MidiMarkType type) const;
 
     // --- encoders ------------------------------------------------------------------------
     // Attaches an external encoder (Debian's `lame`, started from launch.argv, never through a

@@ -6,6 +6,7 @@
 #include "engine/ErrorState.h"
 #include "engine/FileStream.h"
 #include "engine/FxStage.h"
+#include "engine/MidiStream.h"
 #include "engine/PitchShiftFx.h"
 #include "engine/TempoStream.h"
 
@@ -68,6 +69,23 @@ FileStream* fileUnder(Channel& ch) {
     return nullptr;
 }
 
+// A seek of a MIDI stream to a tick (glides like any seek of a played channel).
+bool midiSetTickPosition(const std::shared_ptr<Channel>& ch, std::int64_t tick) {
+    auto* midi = dynamic_cast<MidiStream*>(ch.get());
+    if (!midi)
+        return failWith(ErrorCode::NotAvailable, false);
+    if (tick < 0 || tick > midi->lengthTicks())
+        return failWith(ErrorCode::Position, false);
+    {
+        std::lock_guard lock(ch->mutex());
+        if (!midi->seekTickLocked(static_cast<std::uint32_t>(tick)))
+            return failWith(ErrorCode::Position, false);
+        ch->markJumpedLocked();
+    }
+    ch->runPendingSyncs();
+    return ok(true);
+}
+
 bool canSeek(Channel& ch) {
     return ch.isFileStream() || dynamic_cast<TempoStream*>(&ch) != nullptr;
 }
@@ -86,6 +104,9 @@ std::int64_t Engine::channelGetLength(Handle channel, PosMode mode) const {
     auto ch = m_impl->find(channel);
     if (!ch)
         return -1;
+    auto* midi = dynamic_cast<MidiStream*>(ch.get());
+    if (mode == PosMode::MidiTick && midi)
+        return ok(std::int64_t{midi->lengthTicks()});
     if (mode != PosMode::Byte)
         return failWith(ErrorCode::NotAvailable, std::int64_t{-1});
     std::lock_guard lock(ch->mutex());
@@ -99,23 +120,19 @@ std::int64_t Engine::channelGetPosition(Handle channel, PosMode mode) const {
     auto ch = m_impl->find(channel);
     if (!ch)
         return -1;
-    if (mode != PosMode::Byte)
+    auto* midi = dynamic_cast<MidiStream*>(ch.get());
+    if (mode != PosMode::Byte && !(mode == PosMode::MidiTick && midi))
         return failWith(ErrorCode::NotAvailable, std::int64_t{-1});
     std::int64_t frames = 0;
     {
         std::lock_guard lock(ch->mutex());
         frames = ch->positionFrames();
     }
-    // A played channel is mixed a little ahead: report what is being heard. The queue is in
-    // device frames; a channel at another rate also has source frames in its resampler.
-    if (!ch->isDecoding() && ch->state == ActiveState::Playing) {
-        std::lock_guard lock(m_impl->mutex);
-        if (m_impl->output) {
-            const double ratio = static_cast<double>(ch->format().freq) / m_impl->output->freq();
-            const double ahead =
-                static_cast<double>(m_impl->output->queuedFrames()) * ratio + ch->resamplerHeld.load();
-            frames = std::max<std::int64_t>(0, frames - std::llround(ahead));
-        }
+    // A played channel is mixed a little ahead: report what is being heard.
+    frames = m_impl->heardFrames(*ch, frames);
+    if (mode == PosMode::MidiTick) {
+        std::lock_guard lock(ch->mutex());
+        return ok(std::int64_t{midi->tickAtFrame(frames)});
     }
     return ok(ch->format().framesToBytes(frames));
 }
@@ -124,6 +141,8 @@ bool Engine::channelSetPosition(Handle channel, std::int64_t pos, PosMode mode) 
     auto ch = m_impl->find(channel);
     if (!ch)
         return false;
+    if (mode == PosMode::MidiTick)
+        return midiSetTickPosition(ch, pos);
     if (mode != PosMode::Byte)
         return failWith(ErrorCode::NotAvailable, false);
     if (pos < 0)
@@ -334,19 +353,27 @@ bool Engine::channelRemoveFX(Handle channel, Handle fx) {
     });
 }
 
-Handle Engine::channelSetSync(Handle channel, SyncType type, std::uint64_t, SyncProc proc) {
+Handle Engine::channelSetSync(Handle channel, SyncType type, std::uint64_t param, SyncProc proc) {
     auto ch = m_impl->find(channel);
     if (!ch)
         return 0;
-    if (type != SyncType::End && type != SyncType::SetPosition)
+    const bool mixTime = (static_cast<std::uint32_t>(type) & kSyncMixTime) != 0;
+    type = static_cast<SyncType>(static_cast<std::uint32_t>(type) & ~kSyncMixTime);
+    const bool midiSync =
+        type == SyncType::MidiLyric || type == SyncType::MidiText || type == SyncType::MidiEvent;
+    if (midiSync ? !dynamic_cast<MidiStream*>(ch.get())
+                 : type != SyncType::End && type != SyncType::SetPosition)
         return failWith(ErrorCode::IllegalType, Handle{0});
+    if (type == SyncType::MidiEvent && param != static_cast<std::uint32_t>(MidiEventType::Tempo))
+        return failWith(ErrorCode::IllegalParam, Handle{0});
     if (!proc)
         return failWith(ErrorCode::IllegalParam, Handle{0});
     const Handle sync = m_impl->newOwnedHandle(channel);
     if (!sync)
         return 0;
     std::lock_guard lock(ch->mutex());
-    ch->addSync(sync, type, std::move(proc));
+    ch->addSync(sync, type, std::move(proc), midiSync ? static_cast<std::uint32_t>(param) : 0,
+                midiSync && mixTime);
     return ok(sync);
 }
 

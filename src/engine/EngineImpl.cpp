@@ -2,6 +2,10 @@
 
 #include "engine/ErrorState.h"
 #include "engine/TempoStream.h"
+#include "engine/midi/SoundFont.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace sonavel::engine {
 
@@ -9,7 +13,7 @@ Handle Engine::Impl::newHandleLocked() {
     // Never 0, never one still in use; handles are not reused until the counter wraps.
     for (;;) {
         const Handle h = nextHandle++;
-        if (h != 0 && !channels.count(h) && !owners.count(h))
+        if (h != 0 && !channels.count(h) && !owners.count(h) && !fonts.count(h))
             return h;
     }
 }
@@ -31,6 +35,19 @@ std::shared_ptr<Channel> Engine::Impl::findOwner(Handle handle) const {
     if (it == channels.end())
         return failWith(ErrorCode::Handle, std::shared_ptr<Channel>{});
     return it->second;
+}
+
+std::int64_t Engine::Impl::heardFrames(const Channel& ch, std::int64_t frames) const {
+    // The queue is in device frames; a channel at another rate also has source frames in its
+    // resampler.
+    if (ch.isDecoding() || ch.state != ActiveState::Playing)
+        return frames;
+    std::lock_guard lock(mutex);
+    if (!output)
+        return frames;
+    const double ratio = static_cast<double>(ch.format().freq) / output->freq();
+    const double ahead = static_cast<double>(output->queuedFrames()) * ratio + ch.resamplerHeld.load();
+    return std::max<std::int64_t>(0, frames - std::llround(ahead));
 }
 
 void Engine::Impl::add(const std::shared_ptr<Channel>& channel) {

@@ -19,6 +19,8 @@
 
 namespace sonavel::engine {
 
+class SoundFont;
+
 struct Engine::Impl {
     mutable std::mutex mutex;
     std::unordered_map<Handle, std::shared_ptr<Channel>> channels;
@@ -26,6 +28,9 @@ struct Engine::Impl {
     // Attached encoders; a record outlives its channel until encodeStop collects its status.
     std::unordered_map<Handle, std::shared_ptr<ChannelEncoder>> encoders;
     Handle nextHandle = 1;
+    // Sound fonts by handle, and the one new MIDI streams start with.
+    std::unordered_map<Handle, std::shared_ptr<SoundFont>> fonts;
+    std::shared_ptr<SoundFont> defaultFont;
 
     std::unique_ptr<OutputDevice> output;
     bool outputUsesSdl = false;
@@ -39,6 +44,8 @@ struct Engine::Impl {
     // The channel owning effect/sync/DSP `handle`, or null with ErrorCode::Handle.
     std::shared_ptr<Channel> findOwner(Handle handle) const;
     void add(const std::shared_ptr<Channel>& channel);
+    // Output frames of `ch` being heard now: its position less what is mixed ahead of the device.
+    std::int64_t heardFrames(const Channel& ch, std::int64_t frames) const;
     // Takes `handle` (and a kFreeSource tempo stream's source) out of the table; the caller
     // drops the returned references outside the lock.
     void eraseLocked(Handle handle, std::vector<std::shared_ptr<Channel>>& dropped);

@@ -17,6 +17,7 @@ constexpr Uint16 kDeviceBufferFrames = 1024; // the device's own buffer (~23 ms)
 
 thread_local bool t_mixing = false;
 thread_local bool t_realTime = false;
+thread_local double t_queuedSeconds = 0.0;
 
 // Marks the current thread as mixing for one block.
 class MixingScope {
@@ -28,6 +29,7 @@ public:
     ~MixingScope() {
         t_mixing = false;
         t_realTime = false;
+        t_queuedSeconds = 0.0;
     }
     MixingScope(const MixingScope&) = delete;
     MixingScope& operator=(const MixingScope&) = delete;
@@ -40,6 +42,10 @@ bool OutputDevice::onMixingThread() {
 
 bool OutputDevice::mustNotWait() {
     return t_realTime;
+}
+
+double OutputDevice::queuedAheadSeconds() {
+    return t_queuedSeconds;
 }
 
 OutputDevice::OutputDevice(Snapshot snapshot, Ended ended)
@@ -176,6 +182,7 @@ void OutputDevice::run() {
 
 void OutputDevice::mixBlock() {
     const MixingScope mixing(m_kind != Kind::Offline);
+    t_queuedSeconds = static_cast<double>(m_ring.size() / 2) / m_freq;
     m_channels.clear();
     m_snapshot(m_channels);
     m_mix.assign(kBlockFrames * 2, 0.0f);

@@ -48,6 +48,9 @@ public:
     // True on the real-time mixing thread while it mixes: it must take what is ready and go on.
     // (render()'s caller may wait: nobody is listening in real time.)
     static bool mustNotWait();
+    // On the thread mixing a block: seconds of output already queued ahead of the device
+    // when the block began, i.e. how long until its first frame is heard. 0 elsewhere.
+    static double queuedAheadSeconds();
     // Keeps the mixer from starting a step until the lock is dropped (a group seek moves
     // several channels between two steps). Never on the mixing thread.
     std::unique_lock<std::mutex> holdMixing() { return std::unique_lock(m_step); }

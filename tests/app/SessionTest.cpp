@@ -45,10 +45,10 @@ protected:
     testsupport::TempDir songs;
 };
 
-TEST_F(SessionTest, OnlyAudioSongsHaveAPlayerSoFar) {
+TEST_F(SessionTest, AudioAndMidiSongsHaveAPlayerArchivesNotYet) {
     SongRecord record;
     EXPECT_NE(makeSongPlayer(core::SongKind::Audio, engine, record), nullptr);
-    EXPECT_EQ(makeSongPlayer(core::SongKind::Midi, engine, record), nullptr);
+    EXPECT_NE(makeSongPlayer(core::SongKind::Midi, engine, record), nullptr);
     EXPECT_EQ(makeSongPlayer(core::SongKind::Archive, engine, record), nullptr);
 }
 

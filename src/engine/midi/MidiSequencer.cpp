@@ -85,6 +85,28 @@ std::uint32_t MidiSequencer::positionTick() const {
     return tick >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(tick + 1e-9);
 }
 
+double MidiSequencer::positionTicks() const {
+    const double perTick = framesPerTick();
+    double tick = m_refTick;
+    if (perTick > 0.0)
+        tick += std::max(0.0, static_cast<double>(m_frame) - m_refTime) / perTick;
+    return tick;
+}
+
+double MidiSequencer::ticksPerFrame() const {
+    const double perTick = framesPerTick();
+    return perTick > 0.0 ? 1.0 / perTick : 0.0;
+}
+
+std::int64_t MidiSequencer::frameOfTick(std::uint32_t tick) const {
+    // Seconds at factor 1.0 between the reference tick and `tick`, through the tempo map.
+    const auto whole = static_cast<std::uint32_t>(m_refTick);
+    const double refSeconds =
+        tickToSeconds(whole) + (m_refTick - whole) * microsPerTick(tempoAt(whole)) / 1e6;
+    const double seconds = tickToSeconds(tick) - refSeconds;
+    return frameAtOrAfter(m_refTime + seconds * m_factor * m_rate);
+}
+
 void MidiSequencer::setTempoFactor(double factor) {
     if (!(factor > 0.0))
         factor = 1.0;

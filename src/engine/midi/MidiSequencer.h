@@ -44,6 +44,13 @@ public:
     // current factor after a seek) and the current tick.
     std::int64_t positionFrames() const { return m_frame; }
     std::uint32_t positionTick() const;
+    // The same with its fraction of a tick.
+    double positionTicks() const;
+    // Ticks per output frame at the current tempo and factor (0 when the division is 0).
+    double ticksPerFrame() const;
+    // The output frame (counted like positionFrames()) at which `tick` is due when playback
+    // goes on from the current position at the current factor.
+    std::int64_t frameOfTick(std::uint32_t tick) const;
     // True when every event has been handed out and the last tick has passed.
     bool atEnd() const { return m_next >= m_order.size() && positionTick() >= lengthTicks(); }
 
