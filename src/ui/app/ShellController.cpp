@@ -54,7 +54,7 @@ bool ShellController::initialize(ShellContext& ctx) {
     }
     ctx.engine.setConfig(engine::ConfigOption::FloatDsp, 1);
     floatTest(ctx);
-    ctx.song.VocalRemoverHandle = 0;
+    ctx.song.VocalRemoverHandle = {};
     ctx.startup.OutputRate = 44100;
     return true;
 }
@@ -88,7 +88,7 @@ bool ShellController::load() {
 
     floatTest(m_ctx);
     m_ctx.startup.OutputRate = 44100;
-    m_ctx.song.EqualiserFx = 0;
+    m_ctx.song.EqualiserFx = {};
     with<QLabel>(m_window, "LblFreq", [](QLabel& l) { l.setHidden(false); });
 
     m_ctx.startup.SpectrumColumn = 0;
