@@ -121,7 +121,7 @@ void Session::release() {
     // What another subsystem opened (a MIDI stream) goes the same way.
     m_engine.channelFree(m_song.PlaybackHandle);
     m_song.PlaybackHandle = 0;
-    m_song.PitchFxHandle = 0;
+    m_song.PitchFxHandle = {};
 }
 
 void Session::stop() {

@@ -34,9 +34,9 @@ struct SongRecord {
     bool HasSyncedLyrics = false;
 
     // Effects that live on the song's streams and go with them.
-    engine::Handle PitchFxHandle = 0;      // the retuning shifter on PlaybackHandle
-    engine::Handle VocalRemoverHandle = 0; // vocal-remover processor on PlaybackHandle
-    engine::Handle EqualiserFx = 0;        // voice equaliser on TrackHandles[1]
+    engine::FxHandle PitchFxHandle;       // the retuning shifter on PlaybackHandle
+    engine::DspHandle VocalRemoverHandle; // vocal-remover processor on PlaybackHandle
+    engine::FxHandle EqualiserFx;         // voice equaliser on TrackHandles[1]
 
     // Karaoke position and mixer of the song.
     std::int32_t SylIndex = 0;

@@ -157,6 +157,11 @@ std::size_t Engine::channelCount() const {
     return m_impl->channels.size();
 }
 
+std::uint64_t Engine::outputUnderruns() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->output ? m_impl->output->underruns() : 0;
+}
+
 std::vector<DeviceInfo> Engine::outputDevices() const {
     std::vector<DeviceInfo> devices;
     if (!takeSdlAudio())

@@ -22,7 +22,9 @@
 //
 // Bad handles: every operation taking a handle fails with ErrorCode::Handle for a zero,
 // freed or never-issued handle, and for a handle of another kind (an effect handle given as
-// a channel, a sync handle given as an effect, ...), and changes nothing.
+// a channel, a sync handle given as an effect, ...), and changes nothing. Effect, sync, DSP
+// and encoder handles have types of their own (FxHandle, SyncHandle, DspHandle, EncoderHandle),
+// so most such mix-ups do not compile; a number wrapped into the wrong type fails at run time.
 //
 // Units: lengths and positions are bytes of the channel's own sample format
 // (frames x channels x 2 for 16-bit, x 4 for float channels) unless a PosMode says otherwise;
@@ -43,7 +45,28 @@ namespace sonavel::engine {
 
 struct EncoderLaunch; // engine/encoder/EncoderLaunch.h: how encodeStart() starts its program
 
+// Channels (streams of every kind) are addressed by plain handles.
 using Handle = std::uint32_t;
+using ChannelHandle = Handle;
+
+// What hangs on a channel (effects, syncs, DSP callbacks, encoders) has a handle type of its
+// own kind, so that a handle given where another kind belongs does not compile. The number
+// inside is unique among all handles; 0 (the default) means none or failure.
+template <typename Kind> class TypedHandle {
+public:
+    constexpr TypedHandle() = default;
+    constexpr explicit TypedHandle(std::uint32_t value) : m_value(value) {}
+    constexpr std::uint32_t value() const { return m_value; }
+    constexpr explicit operator bool() const { return m_value != 0; }
+    friend constexpr bool operator==(TypedHandle, TypedHandle) = default;
+
+private:
+    std::uint32_t m_value = 0;
+};
+using FxHandle = TypedHandle<struct FxHandleKind>;
+using SyncHandle = TypedHandle<struct SyncHandleKind>;
+using DspHandle = TypedHandle<struct DspHandleKind>;
+using EncoderHandle = TypedHandle<struct EncoderHandleKind>;
 
 // Last-error codes. The numbers are what the audio error message prints.
 // (ErrorCode::Handle deliberately shares its name with the handle type; GCC's -Wshadow
@@ -202,7 +225,8 @@ struct RecordInput {
     static constexpr std::uint32_t kInputOff = 0x10000;
 };
 
-// Sync callback: handle of the sync, the channel and a data value (0 but for MIDI syncs).
+// Sync callback: the sync's handle number (SyncHandle{sync} names it), the channel and a
+// data value (0 but for MIDI syncs).
 using SyncProc = std::function<void(Handle sync, Handle channel, std::uint32_t data)>;
 
 // User stream procedure: fill `buffer` with up to `bytes` bytes in the stream's format and
@@ -246,6 +270,9 @@ public:
     // How many channels exist (created and not yet freed), decoding channels included: what
     // a leak check counts.
     std::size_t channelCount() const;
+    // How often the output device found the mix not ready since init() (each such underrun is
+    // heard as a short fade out and in); 0 without a sound device. Any thread.
+    std::uint64_t outputUnderruns() const;
     std::vector<DeviceInfo> outputDevices() const;
 
     bool recordInit(int device); // 0 = the first capture device, -1 = default
@@ -320,7 +347,7 @@ public:
     //   dry signal over ~20 ms; Volume starts at level 1. Every parameter change glides (no
     //   click): gains and frequencies over a few ms, a volume level over its record's seconds
     //   (at least 20 ms).
-    Handle channelSetFX(Handle channel, FxType type, int priority);
+    FxHandle channelSetFX(Handle channel, FxType type, int priority);
     // Writes or reads an effect's whole parameter record (EffectRecord: the record of the
     // effect's FxType). A record written here reaches the mixing thread whole at its next block
     // (never half old, half new) and the effect glides to it. Reading gives the record last
@@ -335,20 +362,20 @@ public:
     //   100), centre above 0 Hz, gain -60 ... 60 dB. Reading a band never written: IllegalParam.
     // - VolumeParams: level 0 ... 16, seconds 0 ... 3600.
     // Not a number is out of every range. Any thread; takes the channel's lock briefly.
-    template <EffectRecord Record> bool fxSetParameters(Handle fx, const Record& params);
-    template <EffectRecord Record> bool fxGetParameters(Handle fx, Record& params) const;
+    template <EffectRecord Record> bool fxSetParameters(FxHandle fx, const Record& params);
+    template <EffectRecord Record> bool fxGetParameters(FxHandle fx, Record& params) const;
     // The effect's handle is invalid at once. Reverb, Compressor, PeakingEq and Volume glide
     // back to the dry signal (~20 ms) before they leave; a pitch shift under way fades back to
     // the dry signal (~46 ms), keeping the stream's length and timing. Handle for a handle
     // that is not an effect of `channel`.
-    bool channelRemoveFX(Handle channel, Handle fx);
+    bool channelRemoveFX(Handle channel, FxHandle fx);
 
     // `type` may carry kSyncMixTime (withMixTime); `param` matters to MidiEvent syncs only.
-    Handle channelSetSync(Handle channel, SyncType type, std::uint64_t param, SyncProc proc);
-    bool channelRemoveSync(Handle channel, Handle sync);
+    SyncHandle channelSetSync(Handle channel, SyncType type, std::uint64_t param, SyncProc proc);
+    bool channelRemoveSync(Handle channel, SyncHandle sync);
 
-    Handle channelSetDSP(Handle channel, DspProc proc, int priority);
-    bool channelRemoveDSP(Handle channel, Handle dsp);
+    DspHandle channelSetDSP(Handle channel, DspProc proc, int priority);
+    bool channelRemoveDSP(Handle channel, DspHandle dsp);
 
     // --- data ----------------------------------------------------------------------------
     // Decoding channel: pulls and consumes up to `bytes` bytes in the channel's format and
@@ -434,15 +461,15 @@ public:
     // channel (channelFree closes its input and waits for the process; a channel freed on
     // the mixing thread, by kAutoFree at its end or by an End sync, only closes it). Returns the encoder
     // handle, 0 with Handle (bad channel), Create (the encoder could not start: encodeLastMessage says why).
-    Handle encodeStart(Handle channel, const EncoderLaunch& launch, std::uint32_t encodeFlags);
+    EncoderHandle encodeStart(Handle channel, const EncoderLaunch& launch, std::uint32_t encodeFlags);
     // The same with a 16-bit WAV file at `path` as the encoder (the recorder's tracks).
-    Handle encodeStartWavFile(Handle channel, const std::string& path, std::uint32_t encodeFlags);
+    EncoderHandle encodeStartWavFile(Handle channel, const std::string& path, std::uint32_t encodeFlags);
     // Ends the encoder's input (if its channel has not), waits for it and returns how it
     // ended; the handle is then invalid. Also collects an encoder its channel already freed.
     // Any thread but the mixing thread. Bad handle: ok false with ErrorCode::Handle.
-    EncodeStatus encodeStop(Handle encoder);
+    EncodeStatus encodeStop(EncoderHandle encoder);
     // True while the encoder takes data (started, input not closed, not failed).
-    bool encodeIsActive(Handle encoder) const;
+    bool encodeIsActive(EncoderHandle encoder) const;
     // Why the calling thread's last encodeStart/encodeStartWavFile failed.
     std::string encodeLastMessage() const;
 

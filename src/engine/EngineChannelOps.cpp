@@ -23,11 +23,11 @@ template <typename T> T ok(T value) {
 
 // Runs `use` on the effect `fx` of `owner` with the channel locked and sets the error it
 // returns. False when there is no owner (its lookup set the error) or `fx` is not an effect.
-template <typename Use> bool withEffect(const std::shared_ptr<Channel>& owner, Handle fx, Use&& use) {
+template <typename Use> bool withEffect(const std::shared_ptr<Channel>& owner, FxHandle fx, Use&& use) {
     if (!owner)
         return false;
     std::lock_guard lock(owner->mutex());
-    auto* effect = dynamic_cast<EffectStage*>(owner->findStage(fx));
+    auto* effect = dynamic_cast<EffectStage*>(owner->findStage(fx.value()));
     if (!effect)
         return failWith(ErrorCode::Handle, false);
     const ErrorCode code = use(*effect);
@@ -304,30 +304,30 @@ float Engine::tempoGetRateRatio(Handle channel) const {
 
 // --- effects, syncs, DSP ------------------------------------------------------------------
 
-Handle Engine::channelSetFX(Handle channel, FxType type, int priority) {
+FxHandle Engine::channelSetFX(Handle channel, FxType type, int priority) {
     auto ch = m_impl->find(channel);
     if (!ch)
-        return 0;
+        return {};
     if (!knownEffect(type))
-        return failWith(ErrorCode::IllegalType, Handle{0});
+        return failWith(ErrorCode::IllegalType, FxHandle{});
     if (type != FxType::PitchShift && ch->format().chans > WetFade::kMaxChannels)
-        return failWith(ErrorCode::Format, Handle{0});
+        return failWith(ErrorCode::Format, FxHandle{});
     const Handle fx = m_impl->newOwnedHandle(channel);
     if (!fx)
-        return 0;
+        return {};
     std::lock_guard lock(ch->mutex());
     const bool midStream = ch->positionFrames() > 0;
     ch->addStage(makeEffect(type, fx, priority, ch->format(), midStream));
-    return ok(fx);
+    return ok(FxHandle{fx});
 }
 
-template <EffectRecord Record> bool Engine::fxSetParameters(Handle fx, const Record& params) {
-    return withEffect(m_impl->findOwner(fx), fx,
+template <EffectRecord Record> bool Engine::fxSetParameters(FxHandle fx, const Record& params) {
+    return withEffect(m_impl->findOwner(fx.value()), fx,
                       [&](EffectStage& effect) { return effect.setRecord(params); });
 }
 
-template <EffectRecord Record> bool Engine::fxGetParameters(Handle fx, Record& params) const {
-    return withEffect(m_impl->findOwner(fx), fx, [&](const EffectStage& effect) {
+template <EffectRecord Record> bool Engine::fxGetParameters(FxHandle fx, Record& params) const {
+    return withEffect(m_impl->findOwner(fx.value()), fx, [&](const EffectStage& effect) {
         AnyFxRecord record{params};
         const ErrorCode code = effect.getRecord(record);
         if (code == ErrorCode::Ok)
@@ -336,67 +336,67 @@ template <EffectRecord Record> bool Engine::fxGetParameters(Handle fx, Record& p
     });
 }
 
-template bool Engine::fxSetParameters(Handle, const PitchShiftParams&);
-template bool Engine::fxSetParameters(Handle, const ReverbParams&);
-template bool Engine::fxSetParameters(Handle, const CompressorParams&);
-template bool Engine::fxSetParameters(Handle, const PeakingBand&);
-template bool Engine::fxSetParameters(Handle, const VolumeParams&);
-template bool Engine::fxGetParameters(Handle, PitchShiftParams&) const;
-template bool Engine::fxGetParameters(Handle, ReverbParams&) const;
-template bool Engine::fxGetParameters(Handle, CompressorParams&) const;
-template bool Engine::fxGetParameters(Handle, PeakingBand&) const;
-template bool Engine::fxGetParameters(Handle, VolumeParams&) const;
+template bool Engine::fxSetParameters(FxHandle, const PitchShiftParams&);
+template bool Engine::fxSetParameters(FxHandle, const ReverbParams&);
+template bool Engine::fxSetParameters(FxHandle, const CompressorParams&);
+template bool Engine::fxSetParameters(FxHandle, const PeakingBand&);
+template bool Engine::fxSetParameters(FxHandle, const VolumeParams&);
+template bool Engine::fxGetParameters(FxHandle, PitchShiftParams&) const;
+template bool Engine::fxGetParameters(FxHandle, ReverbParams&) const;
+template bool Engine::fxGetParameters(FxHandle, CompressorParams&) const;
+template bool Engine::fxGetParameters(FxHandle, PeakingBand&) const;
+template bool Engine::fxGetParameters(FxHandle, VolumeParams&) const;
 
-bool Engine::channelRemoveFX(Handle channel, Handle fx) {
-    return m_impl->removeOwned(channel, fx, [](Channel& ch, Handle h) {
+bool Engine::channelRemoveFX(Handle channel, FxHandle fx) {
+    return m_impl->removeOwned(channel, fx.value(), [](Channel& ch, Handle h) {
         return dynamic_cast<EffectStage*>(ch.findStage(h)) && ch.removeStage(h);
     });
 }
 
-Handle Engine::channelSetSync(Handle channel, SyncType type, std::uint64_t param, SyncProc proc) {
+SyncHandle Engine::channelSetSync(Handle channel, SyncType type, std::uint64_t param, SyncProc proc) {
     auto ch = m_impl->find(channel);
     if (!ch)
-        return 0;
+        return {};
     const bool mixTime = (static_cast<std::uint32_t>(type) & kSyncMixTime) != 0;
     type = static_cast<SyncType>(static_cast<std::uint32_t>(type) & ~kSyncMixTime);
     const bool midiSync =
         type == SyncType::MidiLyric || type == SyncType::MidiText || type == SyncType::MidiEvent;
     if (midiSync ? !dynamic_cast<MidiStream*>(ch.get())
                  : type != SyncType::End && type != SyncType::SetPosition)
-        return failWith(ErrorCode::IllegalType, Handle{0});
+        return failWith(ErrorCode::IllegalType, SyncHandle{});
     if (type == SyncType::MidiEvent && param != static_cast<std::uint32_t>(MidiEventType::Tempo))
-        return failWith(ErrorCode::IllegalParam, Handle{0});
+        return failWith(ErrorCode::IllegalParam, SyncHandle{});
     if (!proc)
-        return failWith(ErrorCode::IllegalParam, Handle{0});
+        return failWith(ErrorCode::IllegalParam, SyncHandle{});
     const Handle sync = m_impl->newOwnedHandle(channel);
     if (!sync)
-        return 0;
+        return {};
     std::lock_guard lock(ch->mutex());
     ch->addSync(sync, type, std::move(proc), midiSync ? static_cast<std::uint32_t>(param) : 0,
                 midiSync && mixTime);
-    return ok(sync);
+    return ok(SyncHandle{sync});
 }
 
-bool Engine::channelRemoveSync(Handle channel, Handle sync) {
-    return m_impl->removeOwned(channel, sync, [](Channel& ch, Handle h) { return ch.removeSync(h); });
+bool Engine::channelRemoveSync(Handle channel, SyncHandle sync) {
+    return m_impl->removeOwned(channel, sync.value(), [](Channel& ch, Handle h) { return ch.removeSync(h); });
 }
 
-Handle Engine::channelSetDSP(Handle channel, DspProc proc, int priority) {
+DspHandle Engine::channelSetDSP(Handle channel, DspProc proc, int priority) {
     auto ch = m_impl->find(channel);
     if (!ch)
-        return 0;
+        return {};
     if (!proc)
-        return failWith(ErrorCode::IllegalParam, Handle{0});
+        return failWith(ErrorCode::IllegalParam, DspHandle{});
     const Handle dsp = m_impl->newOwnedHandle(channel);
     if (!dsp)
-        return 0;
+        return {};
     std::lock_guard lock(ch->mutex());
     ch->addStage(std::make_unique<DspStage>(dsp, priority, std::move(proc)));
-    return ok(dsp);
+    return ok(DspHandle{dsp});
 }
 
-bool Engine::channelRemoveDSP(Handle channel, Handle dsp) {
-    return m_impl->removeOwned(channel, dsp, [](Channel& ch, Handle h) {
+bool Engine::channelRemoveDSP(Handle channel, DspHandle dsp) {
+    return m_impl->removeOwned(channel, dsp.value(), [](Channel& ch, Handle h) {
         return dynamic_cast<DspStage*>(ch.findStage(h)) && ch.removeStage(h);
     });
 }

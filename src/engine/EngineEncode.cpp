@@ -58,24 +58,24 @@ std::vector<std::shared_ptr<ChannelEncoder>> Engine::Impl::closeEncodersLocked(H
     return closing;
 }
 
-Handle Engine::encodeStart(Handle channel, const EncoderLaunch& launch, std::uint32_t encodeFlags) {
-    return m_impl->attachEncoder(
+EncoderHandle Engine::encodeStart(Handle channel, const EncoderLaunch& launch, std::uint32_t encodeFlags) {
+    return EncoderHandle{m_impl->attachEncoder(
         channel, encodeFlags,
-        [&](ChannelEncoder& e, const PcmFormat& f) { return e.startProcess(launch, f); }, t_encodeMessage);
+        [&](ChannelEncoder& e, const PcmFormat& f) { return e.startProcess(launch, f); }, t_encodeMessage)};
 }
 
-Handle Engine::encodeStartWavFile(Handle channel, const std::string& path, std::uint32_t encodeFlags) {
-    return m_impl->attachEncoder(
+EncoderHandle Engine::encodeStartWavFile(Handle channel, const std::string& path, std::uint32_t encodeFlags) {
+    return EncoderHandle{m_impl->attachEncoder(
         channel, encodeFlags, [&](ChannelEncoder& e, const PcmFormat& f) { return e.startWavFile(path, f); },
-        t_encodeMessage);
+        t_encodeMessage)};
 }
 
-EncodeStatus Engine::encodeStop(Handle encoder) {
+EncodeStatus Engine::encodeStop(EncoderHandle encoder) {
     std::shared_ptr<ChannelEncoder> found;
     std::shared_ptr<Channel> channel;
     {
         std::lock_guard lock(m_impl->mutex);
-        auto it = m_impl->encoders.find(encoder);
+        auto it = m_impl->encoders.find(encoder.value());
         if (it == m_impl->encoders.end()) {
             EncodeStatus bad;
             bad.message = "no such encoder";
@@ -96,9 +96,9 @@ EncodeStatus Engine::encodeStop(Handle encoder) {
     return status;
 }
 
-bool Engine::encodeIsActive(Handle encoder) const {
+bool Engine::encodeIsActive(EncoderHandle encoder) const {
     std::lock_guard lock(m_impl->mutex);
-    auto it = m_impl->encoders.find(encoder);
+    auto it = m_impl->encoders.find(encoder.value());
     if (it == m_impl->encoders.end())
         return failWith(ErrorCode::Handle, false);
     setLastError(ErrorCode::Ok);

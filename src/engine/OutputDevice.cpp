@@ -128,6 +128,8 @@ void OutputDevice::sdlCallback(void* user, Uint8* stream, int len) {
         u.fadedOut = 0;
         return; // the usual case: the mix kept up
     }
+    if (got < count)
+        self->m_underruns.fetch_add(1, std::memory_order_relaxed);
     for (std::size_t i = 0; i + 1 < count; i += 2) {
         if (i < got) {
             if (u.fadedIn < kDeclickFrames) {

@@ -58,6 +58,8 @@ public:
     std::uint32_t freq() const { return m_freq; }
     // Frames mixed but not yet handed to the device.
     std::size_t queuedFrames() const { return m_ring.size() / 2; }
+    // Device callbacks that found the mix not ready (an underrun each); any thread.
+    std::uint64_t underruns() const { return m_underruns.load(std::memory_order_relaxed); }
 
 private:
     static void sdlCallback(void* user, Uint8* stream, int len);
@@ -110,6 +112,7 @@ private:
         std::size_t fadedIn = kDeclickFrames;  // frames of the fade-in done
     };
     Underrun m_underrun;
+    std::atomic<std::uint64_t> m_underruns{0};
 
     std::vector<std::shared_ptr<Channel>> m_channels;
     std::vector<float> m_mix;

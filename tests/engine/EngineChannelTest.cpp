@@ -26,29 +26,29 @@ TEST(EngineChannel, DspRunsInPriorityOrderAndCanBeRemoved) {
     Engine engine;
     const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
     // Priority 2 adds 0.1, then priority 1 doubles: (x + 0.1) * 2.
-    const Handle doubler = engine.channelSetDSP(
+    const DspHandle doubler = engine.channelSetDSP(
         h,
         [](float* s, std::uint32_t frames, std::uint32_t chans) {
             for (std::uint32_t i = 0; i < frames * chans; ++i)
                 s[i] *= 2.0f;
         },
         1);
-    const Handle adder = engine.channelSetDSP(
+    const DspHandle adder = engine.channelSetDSP(
         h,
         [](float* s, std::uint32_t frames, std::uint32_t chans) {
             for (std::uint32_t i = 0; i < frames * chans; ++i)
                 s[i] += 0.1f;
         },
         2);
-    ASSERT_NE(doubler, 0u);
-    ASSERT_NE(adder, 0u);
+    ASSERT_TRUE(doubler);
+    ASSERT_TRUE(adder);
     float buf[4];
     ASSERT_EQ(engine.channelGetData(h, buf, sizeof buf), 16);
     EXPECT_FLOAT_EQ(buf[0], 0.7f);
     EXPECT_FLOAT_EQ(buf[1], 1.2f);
     EXPECT_TRUE(engine.channelRemoveDSP(h, adder));
     EXPECT_FALSE(engine.channelRemoveDSP(h, adder));
-    EXPECT_FALSE(engine.channelRemoveDSP(h, doubler + 1000));
+    EXPECT_FALSE(engine.channelRemoveDSP(h, DspHandle{doubler.value() + 1000}));
     ASSERT_TRUE(engine.channelSetPosition(h, 0));
     ASSERT_EQ(engine.channelGetData(h, buf, sizeof buf), 16);
     EXPECT_FLOAT_EQ(buf[0], 0.5f);

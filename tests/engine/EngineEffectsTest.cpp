@@ -42,11 +42,11 @@ Handle streamOf(Engine& engine, const Signal& signal, std::uint32_t extraFlags) 
 
 // Everything a decoding channel over `signal` gives with one effect of `type`, set up by `setUp`.
 std::vector<float> processed(const Signal& signal, FxType type,
-                             const std::function<void(Engine&, Handle)>& setUp) {
+                             const std::function<void(Engine&, FxHandle)>& setUp) {
     Engine engine;
     const Handle h = streamOf(engine, signal, flags::kDecode);
-    const Handle fx = engine.channelSetFX(h, type, 0);
-    EXPECT_NE(fx, 0u);
+    const FxHandle fx = engine.channelSetFX(h, type, 0);
+    EXPECT_TRUE(fx);
     setUp(engine, fx);
     std::vector<float> out(signal.samples.size());
     std::size_t got = 0;
@@ -73,7 +73,7 @@ class EnginePeakingEq : public testing::TestWithParam<EqCase> {};
 TEST_P(EnginePeakingEq, BandRaisesItsCentreAndLeavesTwoOctavesAwayAlone) {
     const EqCase c = GetParam();
     const Signal tone = sine(c.toneHz, 1.0, kRate, 2, 0.25f);
-    const auto out = processed(tone, FxType::PeakingEq, [](Engine& engine, Handle fx) {
+    const auto out = processed(tone, FxType::PeakingEq, [](Engine& engine, FxHandle fx) {
         PeakingBand band;
         band.band = 3;
         band.bandwidth = 1.0f;
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Tones, EnginePeakingEq,
 
 TEST(EngineEffects, CompressorBringsALoudToneDownByItsRatio) {
     const Signal tone = sine(440.0, 1.5, kRate, 2, static_cast<float>(std::pow(10.0, -3.0 / 20.0)));
-    const auto out = processed(tone, FxType::Compressor, [](Engine& engine, Handle fx) {
+    const auto out = processed(tone, FxType::Compressor, [](Engine& engine, FxHandle fx) {
         CompressorParams params;
         EXPECT_TRUE(engine.fxGetParameters(fx, params));
         params.ratio = 3.0f;
@@ -113,7 +113,7 @@ TEST_P(EngineReverbTime, TailFallsSixtyDecibelsInTheReverbTime) {
     Signal burst = sine(500.0, 0.01, kRate, 2, 0.5f);
     sonavel::testsupport::append(burst,
                                  sonavel::testsupport::silence(0.3 + 2.0 * reverbMs / 1000.0, kRate, 2));
-    const auto out = processed(burst, FxType::Reverb, [&](Engine& engine, Handle fx) {
+    const auto out = processed(burst, FxType::Reverb, [&](Engine& engine, FxHandle fx) {
         ReverbParams params;
         params.reverbTimeMs = reverbMs;
         params.highFreqRtRatio = 0.999f;
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Times, EngineReverbTime, testing::Values(500.0f, 1500.0
 
 TEST(EngineEffects, ReverbAtTheLowestMixLeavesTheDrySignal) {
     const Signal tone = sine(440.0, 0.5, kRate, 2, 0.5f);
-    const auto out = processed(tone, FxType::Reverb, [](Engine& engine, Handle fx) {
+    const auto out = processed(tone, FxType::Reverb, [](Engine& engine, FxHandle fx) {
         ReverbParams params;
         EXPECT_TRUE(engine.fxGetParameters(fx, params));
         params.reverbMixDb = -96.0f;
@@ -153,7 +153,7 @@ class EngineVolumeStage : public testing::TestWithParam<VolumeCase> {};
 TEST_P(EngineVolumeStage, ReachesItsLevelInItsTime) {
     const VolumeCase c = GetParam();
     const Signal tone = sine(440.0, 1.0, kRate, 2, 0.5f);
-    const auto out = processed(tone, FxType::Volume, [&](Engine& engine, Handle fx) {
+    const auto out = processed(tone, FxType::Volume, [&](Engine& engine, FxHandle fx) {
         VolumeParams defaults;
         EXPECT_TRUE(engine.fxGetParameters(fx, defaults));
         EXPECT_EQ(defaults.level, 1.0f);
@@ -174,13 +174,13 @@ INSTANTIATE_TEST_SUITE_P(Levels, EngineVolumeStage,
 // One record of every kind and the effect each belongs to.
 struct Kind {
     FxType type;
-    std::function<bool(Engine&, Handle)> set;
-    std::function<bool(Engine&, Handle)> get;
+    std::function<bool(Engine&, FxHandle)> set;
+    std::function<bool(Engine&, FxHandle)> get;
 };
 
 template <typename Record> Kind kind(FxType type, Record record = {}) {
-    return {type, [record](Engine& e, Handle fx) { return e.fxSetParameters(fx, record); },
-            [record](Engine& e, Handle fx) {
+    return {type, [record](Engine& e, FxHandle fx) { return e.fxSetParameters(fx, record); },
+            [record](Engine& e, FxHandle fx) {
                 Record copy = record;
                 return e.fxGetParameters(fx, copy);
             }};
@@ -198,8 +198,8 @@ TEST(EngineEffects, RecordsOfAnotherEffectAreRefusedWithIllegalType) {
     Engine engine;
     const Handle h = streamOf(engine, sine(440.0, 0.1, kRate, 2), flags::kDecode);
     for (const Kind& effect : kinds()) {
-        const Handle fx = engine.channelSetFX(h, effect.type, 0);
-        ASSERT_NE(fx, 0u);
+        const FxHandle fx = engine.channelSetFX(h, effect.type, 0);
+        ASSERT_TRUE(fx);
         for (const Kind& record : kinds()) {
             const bool fits = record.type == effect.type;
             EXPECT_EQ(record.set(engine, fx), fits)
@@ -209,7 +209,7 @@ TEST(EngineEffects, RecordsOfAnotherEffectAreRefusedWithIllegalType) {
             EXPECT_EQ(engine.errorGetCode(), fits ? ErrorCode::Ok : ErrorCode::IllegalType);
         }
     }
-    EXPECT_EQ(engine.channelSetFX(h, static_cast<FxType>(0x10005), 0), 0u);
+    EXPECT_FALSE(engine.channelSetFX(h, static_cast<FxType>(0x10005), 0));
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::IllegalType);
 }
 
@@ -217,10 +217,10 @@ TEST(EngineEffects, ValuesOutOfRangeAreRefusedAndChangeNothing) {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     Engine engine;
     const Handle h = streamOf(engine, sine(440.0, 0.1, kRate, 2), flags::kDecode);
-    const Handle reverb = engine.channelSetFX(h, FxType::Reverb, 0);
-    const Handle compressor = engine.channelSetFX(h, FxType::Compressor, 0);
-    const Handle eq = engine.channelSetFX(h, FxType::PeakingEq, 0);
-    const Handle volume = engine.channelSetFX(h, FxType::Volume, 0);
+    const FxHandle reverb = engine.channelSetFX(h, FxType::Reverb, 0);
+    const FxHandle compressor = engine.channelSetFX(h, FxType::Compressor, 0);
+    const FxHandle eq = engine.channelSetFX(h, FxType::PeakingEq, 0);
+    const FxHandle volume = engine.channelSetFX(h, FxType::Volume, 0);
     const std::vector<std::function<bool()>> refused = {
         [&] {
             return engine.fxSetParameters(reverb, ReverbParams{0.0f, 3.0f, 1000.0f, 0.5f});
@@ -260,27 +260,32 @@ TEST(EngineEffects, ValuesOutOfRangeAreRefusedAndChangeNothing) {
 }
 
 TEST(EngineEffects, HandlesOfAnotherKindAreRefusedWithHandle) {
+    // The handle types keep most mix-ups from compiling; a number wrapped into the wrong type
+    // still fails at run time.
     Engine engine;
     const Handle h = streamOf(engine, sine(440.0, 0.1, kRate, 2), flags::kDecode);
-    const Handle fx = engine.channelSetFX(h, FxType::Compressor, 0);
-    const Handle dsp = engine.channelSetDSP(
+    const FxHandle fx = engine.channelSetFX(h, FxType::Compressor, 0);
+    const DspHandle dsp = engine.channelSetDSP(
         h, [](float*, std::uint32_t, std::uint32_t) {}, 0);
-    const Handle sync = engine.channelSetSync(h, SyncType::End, 0, [](Handle, Handle, std::uint32_t) {});
+    const SyncHandle sync = engine.channelSetSync(h, SyncType::End, 0, [](Handle, Handle, std::uint32_t) {});
     CompressorParams params;
-    for (const Handle wrong : {Handle{0}, h, dsp, sync, Handle{999}}) {
-        EXPECT_FALSE(engine.fxSetParameters(wrong, params)) << wrong;
+    for (const std::uint32_t wrong : {0u, h, dsp.value(), sync.value(), 999u}) {
+        EXPECT_FALSE(engine.fxSetParameters(FxHandle{wrong}, params)) << wrong;
         EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
-        EXPECT_FALSE(engine.fxGetParameters(wrong, params)) << wrong;
+        EXPECT_FALSE(engine.fxGetParameters(FxHandle{wrong}, params)) << wrong;
         EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
     }
-    EXPECT_FALSE(engine.channelRemoveFX(h, dsp));
+    EXPECT_FALSE(engine.channelRemoveFX(h, FxHandle{dsp.value()}));
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
-    EXPECT_FALSE(engine.channelRemoveDSP(h, fx));
+    EXPECT_FALSE(engine.channelRemoveDSP(h, DspHandle{fx.value()}));
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
-    EXPECT_FALSE(engine.channelRemoveFX(fx, fx));
+    EXPECT_FALSE(engine.channelRemoveSync(h, SyncHandle{fx.value()}));
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
-    // Both are still there, and a removed effect's handle is invalid at once.
+    EXPECT_FALSE(engine.channelRemoveFX(fx.value(), fx));
+    EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
+    // All three are still there, and a removed effect's handle is invalid at once.
     EXPECT_TRUE(engine.channelRemoveDSP(h, dsp));
+    EXPECT_TRUE(engine.channelRemoveSync(h, sync));
     EXPECT_TRUE(engine.channelRemoveFX(h, fx));
     EXPECT_FALSE(engine.fxGetParameters(fx, params));
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
@@ -290,7 +295,7 @@ TEST(EngineEffects, HandlesOfAnotherKindAreRefusedWithHandle) {
 struct SwitchCase {
     const char* name;
     FxType type;
-    std::function<void(Engine&, Handle)> set;
+    std::function<void(Engine&, FxHandle)> set;
 };
 
 class EngineEffectSwitch : public testing::TestWithParam<SwitchCase> {};
@@ -306,8 +311,8 @@ TEST_P(EngineEffectSwitch, SwitchingOnAndOffDoesNotClick) {
         ASSERT_TRUE(engine.render(heard.data() + frames(from) * 2, frames(to) - frames(from)));
     };
     render(0.0, 0.5);
-    const Handle fx = engine.channelSetFX(h, c.type, 0);
-    ASSERT_NE(fx, 0u);
+    const FxHandle fx = engine.channelSetFX(h, c.type, 0);
+    ASSERT_TRUE(fx);
     c.set(engine, fx);
     render(0.5, 1.5);
     ASSERT_TRUE(engine.channelRemoveFX(h, fx));
@@ -329,24 +334,24 @@ TEST_P(EngineEffectSwitch, SwitchingOnAndOffDoesNotClick) {
 INSTANTIATE_TEST_SUITE_P(
     Effects, EngineEffectSwitch,
     testing::Values(SwitchCase{"reverb", FxType::Reverb,
-                               [](Engine& e, Handle fx) {
+                               [](Engine& e, FxHandle fx) {
                                    e.fxSetParameters(fx, ReverbParams{0.0f, 0.0f, 800.0f, 0.5f});
                                }},
                     SwitchCase{
                         "compressor", FxType::Compressor,
-                        [](Engine& e, Handle fx) {
+                        [](Engine& e, FxHandle fx) {
                             e.fxSetParameters(fx, CompressorParams{0.0f, -15.0f, 3.0f, 10.0f, 200.0f, -1});
                         }},
                     SwitchCase{"peaking band", FxType::PeakingEq,
-                               [](Engine& e, Handle fx) {
+                               [](Engine& e, FxHandle fx) {
                                    e.fxSetParameters(fx, PeakingBand{0, 1.0f, 1.0f, 440.0f, 6.0f, -1});
                                }},
                     SwitchCase{"volume", FxType::Volume,
-                               [](Engine& e, Handle fx) {
+                               [](Engine& e, FxHandle fx) {
                                    e.fxSetParameters(fx, VolumeParams{0.3f, 0.0f});
                                }},
                     SwitchCase{"pitch shift", FxType::PitchShift,
-                               [](Engine& e, Handle fx) {
+                               [](Engine& e, FxHandle fx) {
                                    e.fxSetParameters(fx, PitchShiftParams{0.0f, -0.32f, 2048, 16, -1});
                                }}),
     [](const testing::TestParamInfo<SwitchCase>& param) {

@@ -354,8 +354,7 @@ TEST_F(EngineMidiStream, APlayedStreamIsMixedAndEnds) {
     const Handle h = m_engine.midiStreamCreateFile(save(song), 0);
     ASSERT_NE(h, 0u);
     int ends = 0;
-    ASSERT_NE(m_engine.channelSetSync(h, SyncType::End, 0, [&](Handle, Handle, std::uint32_t) { ++ends; }),
-              0u);
+    ASSERT_TRUE(m_engine.channelSetSync(h, SyncType::End, 0, [&](Handle, Handle, std::uint32_t) { ++ends; }));
     ASSERT_TRUE(m_engine.channelSetAttribute(h, Attribute::Volume, 0.5f));
     ASSERT_TRUE(m_engine.channelPlay(h, false));
     std::vector<float> out(2 * kRate / 2);
@@ -406,9 +405,8 @@ TEST_F(EngineMidiStream, EventsSeeksAndFontsFromAnotherThreadWhileTheMixerRender
     const Handle h = m_engine.midiStreamCreateFile(save(tempoChangeSong()), 0);
     ASSERT_NE(h, 0u);
     std::atomic<std::uint32_t> lastLyric{0xFFFFFFFFu};
-    ASSERT_NE(m_engine.channelSetSync(h, SyncType::MidiLyric, 0,
-                                      [&](Handle, Handle, std::uint32_t tick) { lastLyric = tick; }),
-              0u);
+    ASSERT_TRUE(m_engine.channelSetSync(h, SyncType::MidiLyric, 0,
+                                        [&](Handle, Handle, std::uint32_t tick) { lastLyric = tick; }));
     ASSERT_TRUE(m_engine.channelPlay(h, false));
     auto waitFor = [](const std::function<bool()>& done) {
         for (int i = 0; i < 1000 && !done(); ++i)

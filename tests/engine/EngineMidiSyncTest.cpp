@@ -54,12 +54,12 @@ protected:
     }
 
     // A sync that records its data and the frame count `*clock` when it fires.
-    Handle record(Handle h, SyncType type, std::vector<Fired>& into, std::uint64_t param = 0) {
-        const Handle sync =
+    SyncHandle record(Handle h, SyncType type, std::vector<Fired>& into, std::uint64_t param = 0) {
+        const SyncHandle sync =
             m_engine.channelSetSync(h, type, param, [&into, this](Handle, Handle, std::uint32_t data) {
                 into.push_back({data, m_clock});
             });
-        EXPECT_NE(sync, 0u) << static_cast<int>(m_engine.errorGetCode());
+        EXPECT_TRUE(sync) << static_cast<int>(m_engine.errorGetCode());
         return sync;
     }
 
@@ -158,11 +158,10 @@ TEST_F(EngineMidiSync, AMixTimeTempoSyncMaySendEventsToItsStream) {
     ASSERT_TRUE(m_engine.init(0, kRate, flags::kDeviceOffline));
     const Handle h = create(tempoChangeSong(), 0);
     const std::int64_t fullLength = m_engine.channelGetLength(h);
-    ASSERT_NE(m_engine.channelSetSync(h, withMixTime(SyncType::MidiEvent), 62,
-                                      [this, h](Handle, Handle, std::uint32_t tempo) {
-                                          m_engine.midiStreamEvent(h, 0, MidiEventType::Tempo, tempo / 2);
-                                      }),
-              0u);
+    ASSERT_TRUE(m_engine.channelSetSync(h, withMixTime(SyncType::MidiEvent), 62,
+                                        [this, h](Handle, Handle, std::uint32_t tempo) {
+                                            m_engine.midiStreamEvent(h, 0, MidiEventType::Tempo, tempo / 2);
+                                        }));
     bool ended = false;
     m_engine.channelSetSync(h, SyncType::End, 0, [&](Handle, Handle, std::uint32_t) { ended = true; });
     ASSERT_TRUE(m_engine.channelPlay(h, false));
@@ -184,21 +183,21 @@ TEST_F(EngineMidiSync, ASeekFiresSyncsFromItsTargetOn) {
 TEST_F(EngineMidiSync, MidiSyncsAreCheckedAndRemovable) {
     const Handle h = create(tempoChangeSong(), flags::kDecode);
     std::vector<Fired> fired;
-    const Handle sync = record(h, SyncType::MidiLyric, fired);
+    const SyncHandle sync = record(h, SyncType::MidiLyric, fired);
     EXPECT_TRUE(m_engine.channelRemoveSync(h, sync));
     decodeAll(h);
     EXPECT_TRUE(fired.empty());
 
     auto none = [](Handle, Handle, std::uint32_t) {};
-    EXPECT_EQ(m_engine.channelSetSync(h, SyncType::MidiEvent, 7, none), 0u);
+    EXPECT_FALSE(m_engine.channelSetSync(h, SyncType::MidiEvent, 7, none));
     EXPECT_EQ(m_engine.errorGetCode(), ErrorCode::IllegalParam);
     const Handle user = m_engine.streamCreate(kRate, 2, flags::kDecode, {});
     for (const SyncType type : {SyncType::MidiLyric, SyncType::MidiText, withMixTime(SyncType::MidiText)}) {
-        EXPECT_EQ(m_engine.channelSetSync(user, type, 0, none), 0u);
+        EXPECT_FALSE(m_engine.channelSetSync(user, type, 0, none));
         EXPECT_EQ(m_engine.errorGetCode(), ErrorCode::IllegalType);
     }
     // Mix-time End syncs are End syncs.
-    EXPECT_NE(m_engine.channelSetSync(user, withMixTime(SyncType::End), 0, none), 0u);
+    EXPECT_TRUE(m_engine.channelSetSync(user, withMixTime(SyncType::End), 0, none));
 }
 
 TEST_F(EngineMidiSync, MarksListLyricAndTextEventsWithTheirTicksAndPositions) {

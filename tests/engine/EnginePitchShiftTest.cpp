@@ -32,7 +32,7 @@ std::vector<float> decodeFloats(Engine& engine, Handle h) {
 
 Handle shiftedStream(Engine& engine, const std::string& path, std::uint32_t format, float semitones) {
     const Handle h = engine.streamCreateFile(path, flags::kDecode | format);
-    const Handle fx = engine.channelSetFX(h, FxType::PitchShift, 0);
+    const FxHandle fx = engine.channelSetFX(h, FxType::PitchShift, 0);
     PitchShiftParams params;
     params.semitones = semitones;
     EXPECT_TRUE(engine.fxSetParameters(fx, params));
@@ -117,8 +117,8 @@ TEST(EnginePitchShift, NeutralEffectPassesSamplesThrough) {
 TEST(EnginePitchShift, RejectsOutOfRangeParameters) {
     Engine engine;
     const Handle h = engine.streamCreate(44100, 2, flags::kDecode | flags::kFloat, {});
-    const Handle fx = engine.channelSetFX(h, FxType::PitchShift, 0);
-    ASSERT_NE(fx, 0u);
+    const FxHandle fx = engine.channelSetFX(h, FxType::PitchShift, 0);
+    ASSERT_TRUE(fx);
     for (const float bad : {NAN, INFINITY, 61.0f, -100.0f}) {
         PitchShiftParams params;
         params.semitones = bad;
@@ -141,7 +141,7 @@ TEST(EnginePitchShift, ChangeTakesEffectQuicklyWithoutAClick) {
     };
     for (const Case c : {Case{-0.32f, 12.0f}, Case{-0.32f, 0.16f}, Case{-0.32f, 0.0f}, Case{0.0f, 12.0f}}) {
         const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
-        const Handle effect = engine.channelSetFX(h, FxType::PitchShift, 0);
+        const FxHandle effect = engine.channelSetFX(h, FxType::PitchShift, 0);
         PitchShiftParams params;
         params.semitones = c.from;
         ASSERT_TRUE(engine.fxSetParameters(effect, params));
@@ -197,7 +197,7 @@ TEST(EnginePitchShift, RemovedEffectFadesBackToTheDrySignal) {
     const Handle plain = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
     const auto dry = decodeFloats(engine, plain);
     const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
-    const Handle effect = engine.channelSetFX(h, FxType::PitchShift, 0);
+    const FxHandle effect = engine.channelSetFX(h, FxType::PitchShift, 0);
     PitchShiftParams params;
     params.semitones = -0.32f;
     ASSERT_TRUE(engine.fxSetParameters(effect, params));
@@ -225,7 +225,7 @@ TEST(EnginePitchShift, ChangesDuringACrossfadeEndAtTheLastOne) {
     ASSERT_TRUE(writeWav(path, sine(440.0, 1.5, 44100, 2), WavSamples::Float32));
     Engine engine;
     const Handle h = engine.streamCreateFile(path, flags::kDecode | flags::kFloat);
-    const Handle effect = engine.channelSetFX(h, FxType::PitchShift, 0);
+    const FxHandle effect = engine.channelSetFX(h, FxType::PitchShift, 0);
     std::vector<float> out(20000 * 2);
     ASSERT_GT(engine.channelGetData(h, out.data(), 20000 * 8), 0);
     PitchShiftParams params;

@@ -61,12 +61,10 @@ TEST(EnginePlayback, PositionFollowsWhatIsHeardAndEndSyncFiresOnce) {
     const Handle h = engine.tempoCreate(source, flags::kFreeSource | flags::kLoop);
     ASSERT_NE(h, 0u);
     std::atomic<int> ends{0};
-    ASSERT_NE(engine.channelSetSync(h, SyncType::End, 0,
-                                    [&](Handle, Handle ch, std::uint32_t) {
-                                        EXPECT_EQ(ch, h);
-                                        ++ends;
-                                    }),
-              0u);
+    ASSERT_TRUE(engine.channelSetSync(h, SyncType::End, 0, [&](Handle, Handle ch, std::uint32_t) {
+        EXPECT_EQ(ch, h);
+        ++ends;
+    }));
     ASSERT_TRUE(engine.channelPlay(h, false));
     EXPECT_EQ(engine.channelIsActive(h), ActiveState::Playing);
     play(engine, 0.5);
@@ -170,9 +168,9 @@ TEST(EngineHandles, FreedOrZeroHandleFailsAndChangesNothing) {
         expectHandleError(engine.channelBytes2Seconds(h, 100) < 0, "bytes2seconds");
         expectHandleError(engine.channelSeconds2Bytes(h, 1.0) == -1, "seconds2bytes");
         expectHandleError(!engine.channelGetInfo(h, info), "info");
-        expectHandleError(engine.channelSetFX(h, FxType::PitchShift, 0) == 0, "fx");
-        expectHandleError(
-            engine.channelSetSync(h, SyncType::End, 0, [](Handle, Handle, std::uint32_t) {}) == 0, "sync");
+        expectHandleError(!engine.channelSetFX(h, FxType::PitchShift, 0), "fx");
+        expectHandleError(!engine.channelSetSync(h, SyncType::End, 0, [](Handle, Handle, std::uint32_t) {}),
+                          "sync");
         expectHandleError(engine.channelGetData(h, buf.data(), 64) == -1, "data");
         expectHandleError(engine.channelGetLevel(h) == -1, "level");
         expectHandleError(engine.tempoCreate(h, flags::kDecode) == 0, "tempo");

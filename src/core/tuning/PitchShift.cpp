@@ -12,14 +12,14 @@ engine::PitchShiftParams pitchShiftParams(double semitones) {
     return params;
 }
 
-engine::Handle setPitchShift(engine::Engine& engine, engine::Handle channel, double semitones) {
-    const engine::Handle fx = engine.channelSetFX(channel, engine::FxType::PitchShift, 0);
-    if (fx != 0)
+engine::FxHandle setPitchShift(engine::Engine& engine, engine::Handle channel, double semitones) {
+    const engine::FxHandle fx = engine.channelSetFX(channel, engine::FxType::PitchShift, 0);
+    if (fx)
         engine.fxSetParameters(fx, pitchShiftParams(semitones));
     return fx;
 }
 
-bool updatePitchShift(engine::Engine& engine, engine::Handle fx, double semitones) {
+bool updatePitchShift(engine::Engine& engine, engine::FxHandle fx, double semitones) {
     return engine.fxSetParameters(fx, pitchShiftParams(semitones));
 }
 

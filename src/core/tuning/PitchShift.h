@@ -12,9 +12,9 @@ engine::PitchShiftParams pitchShiftParams(double semitones);
 
 // Adds a pitch-shift effect at priority 0 to `channel` and passes it the record.
 // Returns the effect handle (0 when the channel is 0, stale or the effect cannot be added).
-engine::Handle setPitchShift(engine::Engine& engine, engine::Handle channel, double semitones);
+engine::FxHandle setPitchShift(engine::Engine& engine, engine::Handle channel, double semitones);
 
 // Passes the record to an existing effect. False for a 0 or stale effect handle.
-bool updatePitchShift(engine::Engine& engine, engine::Handle fx, double semitones);
+bool updatePitchShift(engine::Engine& engine, engine::FxHandle fx, double semitones);
 
 } // namespace sonavel::core

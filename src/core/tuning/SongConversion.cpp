@@ -114,8 +114,8 @@ ConversionResult convertSong(engine::Engine& engine, const ConversionRequest& re
     launch.argv = {"lame", "-b", "192", "-", request.encoderOutput};
     launch.workingFolder = request.encoderFolder;
     launch.programFolder = request.programFolder.empty() ? request.encoderFolder : request.programFolder;
-    const Handle encoder = engine.encodeStart(processed, launch, engine::flags::kAutoFree);
-    if (encoder == 0) {
+    const engine::EncoderHandle encoder = engine.encodeStart(processed, launch, engine::flags::kAutoFree);
+    if (!encoder) {
         ConversionResult result = failed(encoderStartMessage(engine, request));
         engine.channelFree(processed);
         return result;

@@ -50,7 +50,7 @@ bool ShellController::initialize(ShellContext& ctx) {
     }
     ctx.engine.setConfig(engine::ConfigOption::FloatDsp, 1);
     floatTest(ctx);
-    ctx.song.VocalRemoverHandle = 0;
+    ctx.song.VocalRemoverHandle = {};
     ctx.startup.OutputRate = 44100;
     return true;
 }
@@ -84,7 +84,7 @@ bool ShellController::load() {
 
     floatTest(m_ctx);
     m_ctx.startup.OutputRate = 44100;
-    m_ctx.song.EqualiserFx = 0;
+    m_ctx.song.EqualiserFx = {};
     m_panel.LblFreq.setHidden(false);
 
     m_ctx.startup.SpectrumColumn = 0;

@@ -74,7 +74,7 @@ void EffectsController::reverbSwitch() {
         m_panel.LblRev.setText(QStringLiteral("On"));
     } else {
         e.channelRemoveFX(voiceTrack(), m_reverbFx);
-        m_reverbFx = 0;
+        m_reverbFx = {};
         m_panel.Sldrev.setEnabled(false);
         m_panel.Sldrev.setValue(core::kReverbLevelOff);
         m_panel.LblRev.setText(QStringLiteral("Off"));
@@ -99,7 +99,7 @@ void EffectsController::compressorSwitch() {
         m_panel.LblCompr.setText(QStringLiteral("On"));
     } else {
         e.channelRemoveFX(m_ctx.song.PlaybackHandle, m_compressorFx);
-        m_compressorFx = 0;
+        m_compressorFx = {};
         m_panel.Sldphaser1.setEnabled(false);
         m_panel.Sldphaser1.setValue(core::kCompressorGainInitial);
         m_panel.LblCompr.setText(QStringLiteral("Off"));
@@ -118,7 +118,7 @@ void EffectsController::equaliserSwitch() {
     engine::Engine& e = m_ctx.engine;
     if (m_equaliserOn) {
         e.channelRemoveFX(voiceTrack(), m_ctx.song.EqualiserFx);
-        m_ctx.song.EqualiserFx = 0;
+        m_ctx.song.EqualiserFx = {};
         m_equaliserOn = false;
         m_panel.PicEq.hide();
         m_panel.Chkequalizer.setText(qs(core::equaliserCaption(false)));
@@ -190,10 +190,10 @@ void EffectsController::RemDefault() {
     m_panel.vcompr0.setValue(kRemoverGainRest);
     m_panel.chkAmp.setChecked(false);
     e.channelRemoveDSP(s.PlaybackHandle, s.VocalRemoverHandle);
-    s.VocalRemoverHandle = 0;
+    s.VocalRemoverHandle = {};
     e.channelRemoveFX(s.PlaybackHandle, s.EqualiserFx);
     e.channelRemoveFX(s.PlaybackHandle, m_removerVolumeFx);
-    m_removerVolumeFx = 0;
+    m_removerVolumeFx = {};
     m_panel.Picture6.hide();
     m_panel.LblRem.hide();
 }

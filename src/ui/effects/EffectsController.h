@@ -35,8 +35,8 @@ public:
     void ApplyTrackTempo();
 
     bool equaliserOn() const { return m_equaliserOn; }
-    engine::Handle reverbFx() const { return m_reverbFx; }
-    engine::Handle compressorFx() const { return m_compressorFx; }
+    engine::FxHandle reverbFx() const { return m_reverbFx; }
+    engine::FxHandle compressorFx() const { return m_compressorFx; }
 
 private:
     void audioTempoChanged();
@@ -48,12 +48,12 @@ private:
     EffectsPanel m_panel;
     ShellContext& m_ctx;
 
-    engine::Handle m_reverbFx = 0;
+    engine::FxHandle m_reverbFx;
     engine::ReverbParams m_reverbParams;
     int m_reverbLevel = 0;
-    engine::Handle m_compressorFx = 0;
+    engine::FxHandle m_compressorFx;
     bool m_equaliserOn = false;
-    engine::Handle m_removerVolumeFx = 0; // the vocal remover's extra volume stage
+    engine::FxHandle m_removerVolumeFx; // the vocal remover's extra volume stage
 };
 
 } // namespace sonavel::ui

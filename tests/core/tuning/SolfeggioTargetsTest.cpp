@@ -49,8 +49,8 @@ TEST(PitchShift, RecordIsFilledTheSameWayEverywhere) {
 
 TEST(PitchShift, ZeroHandlesFailQuietly) {
     engine::Engine e;
-    EXPECT_EQ(setPitchShift(e, 0, 0.17), 0u);
-    EXPECT_FALSE(updatePitchShift(e, 0, 0.17));
+    EXPECT_FALSE(setPitchShift(e, 0, 0.17));
+    EXPECT_FALSE(updatePitchShift(e, engine::FxHandle{}, 0.17));
 }
 
 } // namespace

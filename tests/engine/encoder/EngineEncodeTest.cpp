@@ -52,8 +52,8 @@ TEST(EngineEncode, DecodingChannelFeedsAWavFileThatGoesWithTheChannel) {
     const Handle stream = engine.streamCreateFile(song, flags::kDecode);
     ASSERT_NE(stream, 0u);
     const std::string out = folder.file("copy.wav");
-    const Handle encoder = engine.encodeStartWavFile(stream, out, flags::kAutoFree);
-    ASSERT_NE(encoder, 0u) << engine.encodeLastMessage();
+    const EncoderHandle encoder = engine.encodeStartWavFile(stream, out, flags::kAutoFree);
+    ASSERT_TRUE(encoder) << engine.encodeLastMessage();
     EXPECT_TRUE(engine.encodeIsActive(encoder));
     pullAll(engine, stream);
     ASSERT_TRUE(engine.channelFree(stream));
@@ -79,8 +79,8 @@ TEST(EngineEncode, ProcessReadsAWavHeaderAndThePcmOnItsInput) {
     launch.argv = {"fake-lame", "captured.wav"};
     launch.workingFolder = folder.path();
     launch.programFolder = folder.path();
-    const Handle encoder = engine.encodeStart(stream, launch, 0);
-    ASSERT_NE(encoder, 0u) << engine.encodeLastMessage();
+    const EncoderHandle encoder = engine.encodeStart(stream, launch, 0);
+    ASSERT_TRUE(encoder) << engine.encodeLastMessage();
     pullAll(engine, stream);
     const EncodeStatus status = engine.encodeStop(encoder); // not tied to the channel: stop ends it
     EXPECT_TRUE(status.ok) << status.message;
@@ -120,14 +120,14 @@ TEST_P(EngineEncodeFailure, IsReportedNamingTheProgram) {
     launch.argv = {"enc-under-test", "out.bin"};
     launch.workingFolder = folder.path();
     launch.programFolder = folder.path();
-    const Handle encoder = engine.encodeStart(stream, launch, flags::kAutoFree);
+    const EncoderHandle encoder = engine.encodeStart(stream, launch, flags::kAutoFree);
     if (c.startFails) {
-        EXPECT_EQ(encoder, 0u);
+        EXPECT_FALSE(encoder);
         EXPECT_EQ(engine.errorGetCode(), ErrorCode::Create);
         EXPECT_NE(engine.encodeLastMessage().find(c.needle), std::string::npos) << engine.encodeLastMessage();
         return;
     }
-    ASSERT_NE(encoder, 0u);
+    ASSERT_TRUE(encoder);
     pullAll(engine, stream); // never hangs, even when the encoder went away early
     engine.channelFree(stream);
     const EncodeStatus status = engine.encodeStop(encoder);
@@ -145,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EngineEncode, BadChannelIsRefused) {
     Engine engine;
-    EXPECT_EQ(engine.encodeStartWavFile(12345, "/tmp/never.wav", 0), 0u);
+    EXPECT_FALSE(engine.encodeStartWavFile(12345, "/tmp/never.wav", 0));
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::Handle);
-    EXPECT_FALSE(engine.encodeIsActive(12345));
+    EXPECT_FALSE(engine.encodeIsActive(EncoderHandle{12345}));
 }
 
 TEST(EngineEncode, PlayedChannelFeedsEveryFrameWithoutBlockingTheMix) {
@@ -157,8 +157,8 @@ TEST(EngineEncode, PlayedChannelFeedsEveryFrameWithoutBlockingTheMix) {
     ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline)) << static_cast<int>(engine.errorGetCode());
     const Handle stream = engine.streamCreateFile(song, 0);
     const std::string out = folder.file("played.wav");
-    const Handle encoder = engine.encodeStartWavFile(stream, out, 0);
-    ASSERT_NE(encoder, 0u);
+    const EncoderHandle encoder = engine.encodeStartWavFile(stream, out, 0);
+    ASSERT_TRUE(encoder);
     ASSERT_TRUE(engine.channelPlay(stream, true));
     ASSERT_TRUE(engine.render(nullptr, 44100));
     EXPECT_EQ(engine.channelIsActive(stream), ActiveState::Stopped);
@@ -187,8 +187,8 @@ TEST(EngineEncode, ChannelFreedOnTheMixingThreadNeverWaitsForItsEncoder) {
         launch.argv = {"slow-enc"};
         launch.workingFolder = folder.path();
         launch.programFolder = folder.path();
-        const Handle encoder = engine.encodeStart(stream, launch, flags::kAutoFree);
-        ASSERT_NE(encoder, 0u) << engine.encodeLastMessage();
+        const EncoderHandle encoder = engine.encodeStart(stream, launch, flags::kAutoFree);
+        ASSERT_TRUE(encoder) << engine.encodeLastMessage();
         ASSERT_TRUE(engine.channelPlay(stream, false));
         // The song ends and is freed inside this call. The limit only keeps a broken engine
         // from hanging the test run.

@@ -44,7 +44,7 @@ TEST_F(EffectsControllerTest, ReverbFollowsItsSwitchAndLevel) {
     ASSERT_NE(addVoiceTrack(), 0u);
     EXPECT_FALSE(slider("Sldrev").isEnabled());
     ASSERT_TRUE(press("ChkRev"));
-    ASSERT_NE(effects->reverbFx(), 0u);
+    ASSERT_TRUE(effects->reverbFx());
     EXPECT_EQ(text("LblRev"), "On");
     EXPECT_TRUE(slider("Sldrev").isEnabled());
     for (const auto& [level, mixDb] : {std::pair{0, 0.0f}, {10, -12.0f}, {20, -96.0f}}) {
@@ -53,7 +53,7 @@ TEST_F(EffectsControllerTest, ReverbFollowsItsSwitchAndLevel) {
         ASSERT_TRUE(engine().fxGetParameters(effects->reverbFx(), read));
         EXPECT_NEAR(read.reverbMixDb, mixDb, 1e-3) << "level " << level;
     }
-    const engine::Handle fx = effects->reverbFx();
+    const engine::FxHandle fx = effects->reverbFx();
     ASSERT_TRUE(press("ChkRev"));
     EXPECT_EQ(text("LblRev"), "Off");
     EXPECT_EQ(slider("Sldrev").value(), core::kReverbLevelOff);
@@ -67,8 +67,8 @@ TEST_F(EffectsControllerTest, EqualiserPressesAddThenRemoveAndBandsFollowTheirSl
     ASSERT_TRUE(press("Chkequalizer"));
     EXPECT_TRUE(effects->equaliserOn());
     EXPECT_EQ(window().control<QAbstractButton>("Chkequalizer")->text(), "EQ/OFF");
-    const engine::Handle eq = songRecord().EqualiserFx;
-    ASSERT_NE(eq, 0u);
+    const engine::FxHandle eq = songRecord().EqualiserFx;
+    ASSERT_TRUE(eq);
 
     slider("SldEq(3)").setValue(-10);
     engine::PeakingBand band;
@@ -104,7 +104,7 @@ TEST_F(EffectsControllerTest, CompressorOnThePlayingSongTakesTheTableAndItsGainS
     EXPECT_FLOAT_EQ(read.gainDb, 7.0f);
     ASSERT_TRUE(press("Chkphaser"));
     EXPECT_EQ(text("LblCompr"), "Off");
-    EXPECT_EQ(effects->compressorFx(), 0u);
+    EXPECT_FALSE(effects->compressorFx());
     EXPECT_EQ(slider("Sldphaser(1)").value(), core::kCompressorGainInitial);
 }
 
@@ -116,7 +116,7 @@ TEST_F(EffectsControllerTest, VocalRemoverRefusesMonoAndFollowsTheTickOnStereo) 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Only Stereo ");
     EXPECT_EQ(dialogs.messages[0].title, "Sonavel");
-    EXPECT_EQ(songRecord().VocalRemoverHandle, 0u) << "nothing attached to a mono song";
+    EXPECT_FALSE(songRecord().VocalRemoverHandle) << "nothing attached to a mono song";
     // The box stays ticked, so the next Play of the song refuses again.
     EXPECT_TRUE(window().control<QAbstractButton>("Chkrem")->isChecked());
     ASSERT_TRUE(press("CmdStw"));
@@ -129,7 +129,7 @@ TEST_F(EffectsControllerTest, VocalRemoverRefusesMonoAndFollowsTheTickOnStereo) 
     ASSERT_TRUE(press("CmdPlw"));
     EXPECT_FALSE(window().control<QAbstractButton>("Chkrem")->isChecked()) << "a new song starts without it";
     ASSERT_TRUE(press("Chkrem"));
-    EXPECT_NE(songRecord().VocalRemoverHandle, 0u);
+    EXPECT_TRUE(songRecord().VocalRemoverHandle);
     EXPECT_TRUE(window().control<QAbstractButton>("chkAmp")->isChecked());
     EXPECT_FALSE(window().control("LblRem")->isHidden());
 
@@ -145,7 +145,7 @@ TEST_F(EffectsControllerTest, VocalRemoverRefusesMonoAndFollowsTheTickOnStereo) 
     EXPECT_LT(peak, 0.01f);
 
     ASSERT_TRUE(press("Chkrem"));
-    EXPECT_EQ(songRecord().VocalRemoverHandle, 0u);
+    EXPECT_FALSE(songRecord().VocalRemoverHandle);
     EXPECT_FALSE(window().control<QAbstractButton>("chkAmp")->isChecked());
     EXPECT_TRUE(window().control("LblRem")->isHidden());
     EXPECT_EQ(slider("vcompr(0)").value(), 10);

@@ -119,8 +119,8 @@ TEST_F(TargetControllerTest, ReferenceRetunesThePlayingStreamWithOneEffect) {
     songRecord().CurrentSongPath = "/m/song.wav";
 
     window().control<ui::SonaButton>("Cmd_432M(0)")->click();
-    const engine::Handle fx = songRecord().PitchFxHandle;
-    ASSERT_NE(fx, 0u);
+    const engine::FxHandle fx = songRecord().PitchFxHandle;
+    ASSERT_TRUE(fx);
     engine::PitchShiftParams p;
     ASSERT_TRUE(e.fxGetParameters(fx, p));
     EXPECT_EQ(p.semitones, -0.32f);
@@ -132,7 +132,8 @@ TEST_F(TargetControllerTest, ReferenceRetunesThePlayingStreamWithOneEffect) {
     ASSERT_TRUE(e.fxGetParameters(fx, p));
     EXPECT_EQ(p.semitones, 0.16f);
     window().control<ui::SonaButton>("Cmd_432M(0)")->click();
-    EXPECT_EQ(songRecord().PitchFxHandle, fx) << "a second press retunes, it does not stack a second shift";
+    EXPECT_TRUE(songRecord().PitchFxHandle == fx)
+        << "a second press retunes, it does not stack a second shift";
     e.channelFree(stream);
 }
 
