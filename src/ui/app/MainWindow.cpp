@@ -8,6 +8,7 @@
 #include "ui/audio/PlayerController.h"
 #include "ui/audio/PositionController.h"
 #include "ui/effects/EffectsController.h"
+#include "ui/effects/SongSettingsController.h"
 #include "ui/healing/HealingController.h"
 #include "ui/healing/InfoController.h"
 #include "ui/midi/LyricsController.h"
@@ -69,6 +70,7 @@ void MainWindow::createControllers() {
     auto* convert = new ConvertController(*this, m_ctx);
     new LyricsController(*this, m_ctx);
     new EffectsController(*this, m_ctx);
+    new SongSettingsController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 
     // The controllers meet through signals, wired here and nowhere else.

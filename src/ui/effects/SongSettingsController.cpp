@@ -1,0 +1,97 @@
+#include "ui/effects/SongSettingsController.h"
+
+#include "core/audio/SongKind.h"
+#include "core/effects/SongSettings.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+
+namespace sonavel::ui {
+
+namespace {
+int whole(const QAbstractSlider& slider) {
+    return core::wholePart(slider.value());
+}
+
+bool endsWithLower(const std::string& path, std::string_view ending) {
+    return core::lastCharsLower(path, ending.size()) == ending;
+}
+} // namespace
+
+SongSettingsController::SongSettingsController(WindowParts& window, ShellContext& context)
+    : QObject(window.windowWidget()), m_panel(SongSettingsPanel::resolve(window)), m_ctx(context) {
+    connect(&m_panel.CmdMidi, &QAbstractButton::clicked, this, &SongSettingsController::save);
+    m_ctx.session.join(app::PlayStep::CustomSettings, [this] { ModAudio(); });
+}
+
+void SongSettingsController::save() {
+    const std::string& song = m_ctx.song.CurrentSongPath;
+    if (song.empty())
+        return;
+    const auto file = core::songSettingsPath(m_ctx.appFolder, song);
+    if (core::lastCharsUpper(m_ctx.song.PreparedSongPath, 3) == "KZB") {
+        // The multitrack layout needs the archive's track controls, which this window does
+        // not have yet: nothing is written rather than a file missing its tracks.
+        return;
+    }
+    const bool midi = endsWithLower(song, "mid") || endsWithLower(song, "kar");
+    const bool written = midi ? SaveMidi(file) : SaveAudio(file);
+    if (!written) {
+        m_ctx.dialogs.message(QStringLiteral("The settings of this song could not be saved."),
+                              QStringLiteral("Sonavel"), MessageIcon::Error, MessageButtons::Ok);
+        return;
+    }
+    if (!midi)
+        m_ctx.dialogs.message(QStringLiteral("Done!"), QStringLiteral("Sonavel"), MessageIcon::Question,
+                              MessageButtons::Ok);
+}
+
+bool SongSettingsController::SaveAudio(const std::filesystem::path& file) {
+    core::AudioSongSettings s;
+    s.equaliserButton = m_panel.Chkequalizer.isChecked();
+    s.vocalRemover = m_panel.Chkrem.isChecked() ? 1 : 0;
+    s.tempo = whole(*m_panel.SldMp3[1]);
+    s.pitch = whole(*m_panel.SldMp3[0]);
+    s.volume = whole(m_panel.SldVolume);
+    for (std::size_t band = 0; band < s.eq.size(); ++band)
+        s.eq[band] = whole(*m_panel.SldEq[band]);
+    return core::writeSongSettings(file, core::formatAudioSettings(s));
+}
+
+bool SongSettingsController::SaveMidi(const std::filesystem::path& file) {
+    core::MidiSongSettings s;
+    s.soundFontPath = m_ctx.startup.SoundFontPath;
+    s.tempo = whole(m_panel.SldTempo);
+    s.pitch = whole(m_panel.Vscroll1);
+    s.fontVolume = core::wholePart(10 - m_panel.Sldvol.value());
+    for (std::size_t band = 0; band < s.eq.size(); ++band)
+        s.eq[band] = whole(*m_panel.SldEq[band]);
+    return core::writeSongSettings(file, core::formatMidiSettings(s));
+}
+
+void SongSettingsController::ModAudio() {
+    const std::string& song = m_ctx.song.CurrentSongPath;
+    // Start from what the controls hold: a short or damaged file changes only what it gives.
+    core::AudioSongSettings s;
+    s.vocalRemover = m_panel.Chkrem.isChecked() ? 1 : 0;
+    s.tempo = m_panel.SldMp3[1]->value();
+    s.pitch = m_panel.SldMp3[0]->value();
+    s.volume = m_panel.SldVolume.value();
+    for (std::size_t band = 0; band < s.eq.size(); ++band)
+        s.eq[band] = m_panel.SldEq[band]->value();
+    if (!core::loadAudioSettings(core::songSettingsPath(m_ctx.appFolder, song), s))
+        return;
+    // Ticking only marks the box: the vocal-remover step of Play attaches it once.
+    m_panel.Chkrem.setChecked(s.vocalRemoverTicked());
+    m_panel.SldMp3[1]->setValue(s.tempo);
+    if (!endsWithLower(song, "cdg"))
+        m_panel.SldMp3[0]->setValue(s.pitch);
+    m_panel.SldVolume.setValue(s.volume);
+    // The band sliders move; the equaliser itself keeps its bands until one is moved again.
+    for (std::size_t band = 0; band < s.eq.size(); ++band) {
+        const QSignalBlocker quiet(m_panel.SldEq[band]);
+        m_panel.SldEq[band]->setValue(s.eq[band]);
+    }
+}
+
+} // namespace sonavel::ui
