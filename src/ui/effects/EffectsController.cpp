@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <cmath>
 
@@ -18,6 +19,9 @@ constexpr int kCompressorPriority = 1;
 constexpr int kEqualiserPriority = 0;
 constexpr int kRemoverVolumePriority = 1;
 constexpr int kRemoverGainRest = 10;
+constexpr int kDrumChannel = 9;
+constexpr int kMelodyChannel = 3;
+constexpr int kMidiChannels = 16;
 
 QString number(int value) {
     return QString::number(value);
@@ -43,6 +47,11 @@ EffectsController::EffectsController(WindowParts& window, ShellContext& context)
     connect(&p.Vscroll1, &QAbstractSlider::valueChanged, this, &EffectsController::midiPitchChanged);
     connect(&p.HscrollTempo, &QAbstractSlider::valueChanged, this, &EffectsController::ApplyTrackPitch);
     connect(&p.Hstempo, &QAbstractSlider::valueChanged, this, &EffectsController::ApplyTrackTempo);
+    connect(&p.Sldvol, &QAbstractSlider::valueChanged, this, &EffectsController::ApplyMidiFontVolume);
+    connect(&p.CmdOn, &QAbstractButton::clicked, this, &EffectsController::melodyOn);
+    connect(&p.CmdOff, &QAbstractButton::clicked, this, &EffectsController::melodyOff);
+    for (QAbstractButton* b : {&p.CmdOn, &p.CmdOff})
+        b->setToolTip(QStringLiteral("On/Off Melodia"));
 
     // The reverb, compressor and equaliser start off; the sliders wait for their switches.
     p.Sldrev.setEnabled(false);
@@ -244,13 +253,53 @@ void EffectsController::audioPitchChanged() {
 void EffectsController::midiTempoChanged() {
     const double value = m_panel.SldTempo.value();
     m_ctx.startup.MidiTempoFactor = core::midiTempoFactor(value, m_panel.SldTempo.maximum());
+    ApplyMidiTempoFactor(false);
     m_panel.LblTempo.setText(qs(core::midiTempoLabel(value, m_panel.SldTempo.maximum())));
 }
 
 void EffectsController::midiPitchChanged() {
-    const int transpose =
-        core::midiTransposeParameter(m_panel.Vscroll1.value()) - core::kMidiTransposeNeutral;
-    m_panel.LblPitch.setText(number(transpose));
+    const int parameter = core::midiTransposeParameter(m_panel.Vscroll1.value());
+    for (int channel = 0; channel < kMidiChannels; ++channel) {
+        if (channel != kDrumChannel)
+            m_ctx.engine.midiStreamEvent(m_ctx.song.PlaybackHandle, channel, engine::MidiEventType::Transpose,
+                                         static_cast<std::uint32_t>(parameter));
+    }
+    m_panel.LblPitch.setText(number(parameter - core::kMidiTransposeNeutral));
+}
+
+void EffectsController::ApplyMidiTempoFactor(bool refresh) {
+    engine::Engine& e = m_ctx.engine;
+    const engine::Handle stream = m_ctx.song.PlaybackHandle;
+    // A base never read would scale a tempo of 0: read the song's own tempo first.
+    if (refresh || m_midiBaseTempo <= 0)
+        m_midiBaseTempo = e.midiStreamGetEvent(stream, 0, engine::MidiEventType::Tempo);
+    if (m_midiBaseTempo <= 0)
+        return; // no MIDI stream plays
+    const auto scaled = std::llround(m_ctx.startup.MidiTempoFactor * static_cast<double>(m_midiBaseTempo));
+    e.midiStreamEvent(stream, 0, engine::MidiEventType::Tempo, static_cast<std::uint32_t>(scaled));
+}
+
+void EffectsController::ApplyMidiFontVolume() {
+    const float volume = core::midiFontVolume(m_panel.Sldvol.value());
+    m_ctx.engine.midiFontSetVolume(m_ctx.startup.SoundFontHandle, volume);
+    m_panel.TextR.setText(QString::number(static_cast<double>(10.0f * volume)));
+}
+
+void EffectsController::melodyOn() {
+    m_panel.CmdOn.hide();
+    m_panel.CmdOff.show();
+    m_panel.CmdOff.setEnabled(true);
+    m_melodyVolume = 127;
+    m_ctx.engine.midiStreamEvent(m_ctx.song.PlaybackHandle, kMelodyChannel, engine::MidiEventType::Volume,
+                                 static_cast<std::uint32_t>(m_melodyVolume));
+}
+
+void EffectsController::melodyOff() {
+    m_panel.CmdOff.hide();
+    m_melodyVolume = 0;
+    m_panel.CmdOn.show();
+    m_panel.CmdOn.setEnabled(true);
+    m_ctx.engine.midiStreamEvent(m_ctx.song.PlaybackHandle, kMelodyChannel, engine::MidiEventType::Volume, 0);
 }
 
 void EffectsController::ApplyTrackPitch() {

@@ -33,6 +33,12 @@ public:
     void PreparePitchPanel(PitchPanelKind kind);
     void ApplyTrackPitch();
     void ApplyTrackTempo();
+    // MIDI songs: the tempo scale, the sound-font volume and the melody channel.
+    void ApplyMidiTempoFactor(bool refresh);
+    void ApplyMidiFontVolume();
+    void melodyOn();  // CmdOn press
+    void melodyOff(); // CmdOff press
+    int melodyVolume() const { return m_melodyVolume; }
 
     bool equaliserOn() const { return m_equaliserOn; }
     engine::FxHandle reverbFx() const { return m_reverbFx; }
@@ -54,6 +60,8 @@ private:
     engine::FxHandle m_compressorFx;
     bool m_equaliserOn = false;
     engine::FxHandle m_removerVolumeFx; // the vocal remover's extra volume stage
+    std::int64_t m_midiBaseTempo = 0;   // the MIDI stream's own tempo, us per quarter note
+    int m_melodyVolume = 127;           // last volume sent to the melody channel
 };
 
 } // namespace sonavel::ui

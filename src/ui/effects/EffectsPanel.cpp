@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace sonavel::ui {
 
@@ -38,6 +39,11 @@ EffectsPanel EffectsPanel::resolve(const WindowParts& parts) {
         parts.require<QAbstractSlider>("HscrollTempo"),
         parts.require<QLabel>("LblToneM"),
         parts.require<QLabel>("lblTime"),
+
+        parts.require<QAbstractSlider>("Sldvol"),
+        parts.require<QLineEdit>("TextR"),
+        parts.require<QAbstractButton>("CmdOn"),
+        parts.require<QAbstractButton>("CmdOff"),
     };
 }
 

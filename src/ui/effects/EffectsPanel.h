@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QAbstractSlider;
 class QLabel;
+class QLineEdit;
 
 namespace sonavel::ui {
 
@@ -50,6 +51,12 @@ struct EffectsPanel {
     QAbstractSlider& HscrollTempo;
     QLabel& LblToneM;
     QLabel& lblTime;
+
+    // MIDI sound-font volume and melody.
+    QAbstractSlider& Sldvol;
+    QLineEdit& TextR;
+    QAbstractButton& CmdOn;
+    QAbstractButton& CmdOff;
 
     static EffectsPanel resolve(const WindowParts& parts);
 };

@@ -4,9 +4,11 @@
 #include "ui/audio/PlayerFixture.h"
 
 #include "core/effects/EffectSettings.h"
+#include "support/MidiFixtures.h"
 #include "ui/effects/EffectsController.h"
 
 #include <QAbstractSlider>
+#include <QLineEdit>
 
 namespace sonavel::uitest {
 namespace {
@@ -177,6 +179,57 @@ TEST_F(EffectsControllerTest, MidiSlidersShowTheirValues) {
     EXPECT_FLOAT_EQ(startupValues().MidiTempoFactor, 1.0f);
     slider("Vscroll1").setValue(-3);
     EXPECT_EQ(text("LblPitch"), "3");
+}
+
+TEST_F(EffectsControllerTest, MidiControlsReachTheMidiStreamAndItsFont) {
+    const std::string fontPath = songs.file("sine.sf2");
+    testsupport::writeSineSoundFont(fontPath);
+    const engine::Handle font = engine().midiFontInit(fontPath);
+    ASSERT_NE(font, 0u);
+    startupValues().SoundFontHandle = font;
+    const std::string songPath = songs.file("song.kar");
+    testsupport::lyricSong(1).save(songPath);
+    const engine::Handle stream = engine().midiStreamCreateFile(songPath, engine::flags::kDecode);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(engine().midiStreamSetFont(stream, font));
+    songRecord().PlaybackHandle = stream;
+
+    slider("Vscroll1").setValue(-3);
+    EXPECT_EQ(engine().midiStreamGetEvent(stream, 0, engine::MidiEventType::Transpose), 103);
+    EXPECT_EQ(text("LblPitch"), "3");
+
+    slider("Sldvol").setValue(2);
+    EXPECT_FLOAT_EQ(engine().midiFontGetVolume(font), 0.8f);
+    EXPECT_EQ(window().control<QLineEdit>("TextR")->text(), "8");
+
+    ASSERT_TRUE(press("CmdOff"));
+    EXPECT_EQ(effects->melodyVolume(), 0);
+    EXPECT_EQ(engine().midiStreamGetEvent(stream, 3, engine::MidiEventType::Volume), 0);
+    EXPECT_TRUE(window().control("CmdOff")->isHidden());
+    ASSERT_TRUE(press("CmdOn"));
+    EXPECT_EQ(engine().midiStreamGetEvent(stream, 3, engine::MidiEventType::Volume), 127);
+    EXPECT_TRUE(window().control("CmdOn")->isHidden());
+
+    // Tempo slider at 0: factor 2/3 of the microseconds per quarter note, so the song runs
+    // 1.5 times as fast; the song's own tempo stays what reads back.
+    const std::int64_t own = engine().midiStreamGetEvent(stream, 0, engine::MidiEventType::Tempo);
+    ASSERT_GT(own, 0);
+    slider("SldTempo").setValue(0);
+    EXPECT_EQ(engine().midiStreamGetEvent(stream, 0, engine::MidiEventType::Tempo), own);
+    const auto ticksAfterHalfASecond = [&](engine::Handle h) {
+        std::vector<float> block(44100);
+        engine().channelGetDataFloat(h, block.data(), static_cast<std::uint32_t>(block.size()));
+        return engine().channelGetPosition(h, engine::PosMode::MidiTick);
+    };
+    const engine::Handle plain = engine().midiStreamCreateFile(songPath, engine::flags::kDecode);
+    ASSERT_TRUE(engine().midiStreamSetFont(plain, font));
+    const double scaled = static_cast<double>(ticksAfterHalfASecond(stream));
+    const double unscaled = static_cast<double>(ticksAfterHalfASecond(plain));
+    ASSERT_GT(unscaled, 0.0);
+    EXPECT_NEAR(scaled / unscaled, 1.5, 0.05);
+    songRecord().PlaybackHandle = 0;
+    engine().channelFree(stream);
+    engine().channelFree(plain);
 }
 
 } // namespace
