@@ -111,6 +111,8 @@ inline constexpr std::uint32_t kAutoFree = 0x40000;   // free the channel when p
 inline constexpr std::uint32_t kUnicode = 0x80000000; // accepted and ignored: paths are UTF-8 here
 // init() with device 0 only: an offline output that advances only through render().
 inline constexpr std::uint32_t kDeviceOffline = 0x1000000;
+// bpmDecodeGet: a reading below 60 BPM is doubled until it is not (a half-time reading).
+inline constexpr std::uint32_t kBpmMult2 = 0x2;
 } // namespace flags
 
 enum class PosMode { Byte = 0, MidiTick = 2 };
@@ -397,6 +399,14 @@ public:
     // Peak level of the latest 20 ms of output: low 16 bits left, high 16 bits right (0..32768);
     // -1 on error. Decoding channels: the next 20 ms are consumed.
     std::int32_t channelGetLevel(Handle channel) const;
+
+    // Tempo of a decoding channel between `startSeconds` and `endSeconds` (clipped to its end)
+    // in beats per minute, by aubio's beat tracker on the channels mixed to mono. The channel
+    // is consumed from `startSeconds`; with flags::kFreeSource it is freed afterwards (also on
+    // failure). flags::kBpmMult2 doubles a half-time reading. Any thread but the mixing thread;
+    // it decodes the range (about 0.1 s for 30 s of MP3). 0 with Handle, Decode (a played
+    // channel), IllegalParam (an empty or reversed range) or Ended (no steady beat found).
+    float bpmDecodeGet(Handle channel, double startSeconds, double endSeconds, std::uint32_t bpmFlags);
 
     // --- sound fonts and MIDI streams -------------------------------------------------------
     // A MIDI stream plays a Standard MIDI File (format 0 or 1; KAR files are format 1) through

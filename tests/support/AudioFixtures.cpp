@@ -69,6 +69,18 @@ Signal sine(double hz, double seconds, int rate, int channels, float amplitude) 
     });
 }
 
+Signal clickTrack(double bpm, double seconds, int rate) {
+    const double beat = 60.0 / bpm;
+    return generated(rate, 2, static_cast<std::int64_t>(seconds * rate), [=](std::int64_t n, int) {
+        const double t = static_cast<double>(n) / rate;
+        const double sinceBeat = std::fmod(t, beat);
+        double v = 0.05 * std::sin(2.0 * std::numbers::pi * 220.0 * t);
+        if (sinceBeat < 0.04)
+            v += 0.7 * std::exp(-sinceBeat * 120.0) * std::sin(2.0 * std::numbers::pi * 1500.0 * sinceBeat);
+        return static_cast<float>(v);
+    });
+}
+
 Signal generated(int rate, int channels, std::int64_t frames,
                  const std::function<float(std::int64_t, int)>& sample) {
     Signal signal;

@@ -42,6 +42,10 @@ Signal silence(double seconds, int rate = 44100, int channels = 1);
 // `seconds` of a sine of `hz` at peak `amplitude`, every channel the same.
 Signal sine(double hz, double seconds, int rate = 44100, int channels = 1, float amplitude = 0.5f);
 
+// A metronome at `bpm`: a 40 ms decaying 1.5 kHz click on every beat over a quiet 220 Hz
+// drone (never digital silence between clicks), stereo.
+Signal clickTrack(double bpm, double seconds, int rate = 44100);
+
 // `frames` frames whose sample at (frame, channel) is `sample(frame, channel)`.
 Signal generated(int rate, int channels, std::int64_t frames,
                  const std::function<float(std::int64_t, int)>& sample);

@@ -149,6 +149,8 @@ constexpr ControlDef kOffscreen[] = {
     off(71, "LblEq", K::Label, "VOICE  EQUALIZER"),
     off(72, "chkAmp", K::CheckBox, "Amplitude"),
     slider(73, "vcompr(0)", K::HSlider, "Gain Audio", 0, 20, 10),
+    // The period in seconds of chkBPMCallback's beat reports.
+    off(74, "txtBpmPeriod", K::TextBox, "10", "Seconds between beat readings"),
 };
 } // namespace
 

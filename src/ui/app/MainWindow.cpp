@@ -4,6 +4,7 @@
 #include "ui/app/MenuController.h"
 #include "ui/app/QtText.h"
 #include "ui/app/ShellController.h"
+#include "ui/audio/BeatController.h"
 #include "ui/audio/LoadController.h"
 #include "ui/audio/PlayerController.h"
 #include "ui/audio/PositionController.h"
@@ -71,6 +72,7 @@ void MainWindow::createControllers() {
     new LyricsController(*this, m_ctx);
     new EffectsController(*this, m_ctx);
     new SongSettingsController(*this, m_ctx);
+    new BeatController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 
     // The controllers meet through signals, wired here and nowhere else.

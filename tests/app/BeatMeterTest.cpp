@@ -1,0 +1,86 @@
+// The beat meter: a reading of a song's opening, periodic readings of the stretch just heard,
+// and results of cancelled requests that never arrive.
+#include "app/BeatMeter.h"
+#include "support/AudioFixtures.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace sonavel::app {
+namespace {
+
+class BeatMeterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "app_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+        QObject::connect(&meter, &BeatMeter::measured, [this](float bpm) { readings.push_back(bpm); });
+    }
+
+    std::string clicks(double bpm, double seconds) {
+        const std::string path = songs.file("clicks.wav");
+        EXPECT_TRUE(testsupport::writeWav(path, testsupport::clickTrack(bpm, seconds)));
+        return path;
+    }
+
+    void runUntil(const std::function<bool()>& done, int timeoutMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    testsupport::TempDir songs;
+    engine::Engine engine; // decoding only: no device
+    BeatMeter meter{engine};
+    std::vector<float> readings;
+};
+
+TEST_F(BeatMeterTest, SongOpeningIsMeasuredOffTheCallersThread) {
+    meter.measureSong(clicks(128.0, 32.0));
+    EXPECT_TRUE(readings.empty()) << "the result arrives through the event loop";
+    runUntil([this] { return !readings.empty(); }, 20000);
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_NEAR(readings[0], 128.0, 1.0);
+    EXPECT_FLOAT_EQ(meter.lastBpm(), readings[0]);
+}
+
+TEST_F(BeatMeterTest, PeriodicReadingsFollowThePositionUntilStopped) {
+    const std::string path = clicks(100.0, 40.0);
+    std::vector<double> asked;
+    meter.startPeriodic(path, 1.0, [&] {
+        asked.push_back(30.0);
+        return 30.0;
+    });
+    EXPECT_TRUE(meter.periodicRunning());
+    runUntil([this] { return readings.size() >= 2; }, 20000);
+    meter.stopPeriodic();
+    ASSERT_GE(readings.size(), 2u);
+    for (float bpm : readings)
+        EXPECT_NEAR(bpm, 100.0, 1.0);
+    EXPECT_FALSE(meter.periodicRunning());
+}
+
+TEST_F(BeatMeterTest, CancelledAndUnreadableSongsReportNothing) {
+    meter.measureSong(clicks(120.0, 32.0));
+    meter.cancel();
+    meter.measureSong(songs.file("missing.mp3"));
+    meter.startPeriodic(songs.file("clicks.wav"), 0.0, [] { return 20.0; });
+    EXPECT_FALSE(meter.periodicRunning()) << "a period of 0 s starts nothing";
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(readings.empty());
+}
+
+} // namespace
+} // namespace sonavel::app
