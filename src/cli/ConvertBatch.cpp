@@ -1,5 +1,6 @@
 #include "cli/ConvertBatch.h"
 
+#include "core/audio/SongKind.h"
 #include "core/tuning/SongConversion.h"
 #include "core/tuning/TuningVerdict.h"
 #include "engine/Engine.h"
@@ -126,7 +127,8 @@ std::string refusal(engine::Engine& engine, const std::string& path) {
 
 void convertOne(Shared& shared, engine::Engine& engine, const std::string& workFolder, std::size_t index) {
     const ConvertJob& job = shared.jobs[index];
-    if (shared.options.measure) {
+    // A MIDI song has no recorded tuning to check: the synthesiser plays it at 440 Hz.
+    if (shared.options.measure && core::songKindOf(job.sourcePath) != core::SongKind::Midi) {
         if (const std::string refused = refusal(engine, job.sourcePath); !refused.empty()) {
             shared.report(job.sourcePath, refused);
             ++shared.failed;
@@ -140,6 +142,7 @@ void convertOne(Shared& shared, engine::Engine& engine, const std::string& workF
     request.encoderFolder = workFolder;
     request.programFolder = shared.options.programFolder;
     request.targetTag = shared.options.targetTag;
+    request.soundFontPath = shared.options.soundFontPath;
     core::ConversionProgress& progress = *shared.progress[index];
     if (StopSignals::raised())
         return;

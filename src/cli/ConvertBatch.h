@@ -22,6 +22,7 @@ struct ConvertBatchOptions {
     double semitones = 0.0;
     std::string targetTag;     // ID3v1 comment of the results
     std::string programFolder; // searched for lame before PATH
+    std::string soundFontPath; // renders MIDI and KAR songs
     bool measure = true;       // refuse songs not tuned to 439-441 Hz
     unsigned jobs = 1;
     bool progressBar = false; // draw a bar on `err`

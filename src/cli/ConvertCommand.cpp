@@ -3,6 +3,8 @@
 #include "cli/ConvertBatch.h"
 #include "cli/ExitCodes.h"
 #include "core/app/AppFolder.h"
+#include "core/app/ResourceSeeder.h"
+#include "core/audio/SongKind.h"
 #include "core/tuning/SolfeggioTargets.h"
 
 #include <charconv>
@@ -45,6 +47,26 @@ const core::SolfeggioTarget* targetByHz(const std::string& text) {
         if (target.caption == text + " Hz")
             return &target;
     return nullptr;
+}
+
+// The font MIDI songs are rendered with: the application folder's chorium.SF2, else the
+// system's General MIDI font; empty when there is none.
+std::string soundFontFor(const fs::path& appFolder) {
+    std::error_code ec;
+    if (fs::is_regular_file(appFolder / core::kSoundFontName, ec))
+        return (appFolder / core::kSoundFontName).string();
+    for (const fs::path& candidate : core::defaultSeedSources().soundFonts)
+        if (fs::is_regular_file(candidate, ec))
+            return candidate.string();
+    return {};
+}
+
+// "<target> Hz-<file name>"; a MIDI song's result is an MP3 and is named like one.
+std::string resultName(const core::SolfeggioTarget& target, const fs::path& file) {
+    const fs::path name = core::songKindOf(file.string()) == core::SongKind::Midi
+                              ? fs::path(file.stem().string() + ".mp3")
+                              : file.filename();
+    return std::string(target.caption) + "-" + name.string();
 }
 
 std::string targetList() {
@@ -131,13 +153,16 @@ int runConvertCommand(const CommandContext& context) {
         return kExitUsage;
     }
     if (options->help) {
-        context.out << "Usage: sonavel-cli " << kSynopsis
-                    << "\n\nRetunes each song by the target's offset and writes \"<target> Hz-<file name>\" "
-                       "(MP3 data)\n"
-                       "into the application folder's CONVERT folder or DIR. Songs not tuned to 440 Hz are\n"
-                       "refused unless --force. -j runs N conversions at once (default: one per core).\n"
-                       "Prints each written file; exit status 0 all converted, 1 any failed or refused,\n"
-                       "130 interrupted.\n";
+        context.out
+            << "Usage: sonavel-cli " << kSynopsis
+            << "\n\nRetunes each song by the target's offset and writes \"<target> Hz-<file name>\" "
+               "(MP3 data)\n"
+               "into the application folder's CONVERT folder or DIR. Songs not tuned to 440 Hz are\n"
+               "refused unless --force. MIDI and KAR songs are rendered in tune through the sound\n"
+               "font chorium.SF2 (or the system's General MIDI font) into \"<target> Hz-<name>.mp3\".\n"
+               "-j runs N conversions at once (default: one per core).\n"
+               "Prints each written file; exit status 0 all converted, 1 any failed or refused,\n"
+               "130 interrupted.\n";
         return kExitOk;
     }
 
@@ -156,9 +181,7 @@ int runConvertCommand(const CommandContext& context) {
     std::map<std::string, std::string> resultOwner;
     int failed = 0;
     for (const std::string& file : options->files) {
-        const std::string result =
-            (outFolder / (std::string(options->target->caption) + "-" + fs::path(file).filename().string()))
-                .string();
+        const std::string result = (outFolder / resultName(*options->target, file)).string();
         if (auto [it, fresh] = resultOwner.emplace(result, file); !fresh) {
             context.err << "sonavel-cli: " << file << ": its result " << result << " would replace that of "
                         << it->second << "; skipped\n";
@@ -172,6 +195,7 @@ int runConvertCommand(const CommandContext& context) {
     batch.semitones = options->target->offset;
     batch.targetTag = std::string(options->target->caption.substr(0, options->target->caption.find(' ')));
     batch.programFolder = appFolder.string();
+    batch.soundFontPath = soundFontFor(appFolder);
     batch.measure = !options->force;
     batch.jobs = options->jobs ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
     batch.progressBar = ::isatty(STDERR_FILENO) == 1;

@@ -1,7 +1,9 @@
 #include "core/tuning/SongConversion.h"
 
+#include "core/audio/SongKind.h"
 #include "core/tuning/ConversionLimiter.h"
 #include "core/tuning/ConvertedFile.h"
+#include "core/tuning/MidiConversionSource.h"
 #include "core/tuning/PitchShift.h"
 #include "engine/encoder/EncoderLaunch.h"
 
@@ -60,6 +62,16 @@ std::string encoderFailureMessage(const engine::EncodeStatus& status, const Conv
     return "The MP3 encoder lame failed: " + status.message;
 }
 
+// Frees the sound font of a MIDI conversion once its stream is gone.
+struct FontGuard {
+    engine::Engine& engine;
+    Handle handle = 0;
+    ~FontGuard() {
+        if (handle != 0)
+            engine.midiFontFree(handle);
+    }
+};
+
 // A song whose decoding stops well short of the length its header states (an MP3 cut off
 // in a download) is damaged: converting it would pass off half a song as the whole. Small
 // differences are the decoder's estimates (an MP3 without a length header) and pass.
@@ -87,16 +99,28 @@ ConversionResult convertSong(engine::Engine& engine, const ConversionRequest& re
         return failed("The folder " + resultFolder.string() + " does not exist.");
 
     // Source (16-bit, decoding) with the pitch shift; the processed stream passes it through.
-    const Handle source =
-        engine.streamCreateFile(request.sourcePath, engine::flags::kDecode | engine::flags::kUnicode);
-    if (source == 0)
-        return failed("The song " + request.sourcePath + " could not be read as audio.");
-    const Handle processed = engine.tempoCreate(source, engine::flags::kDecode | engine::flags::kFreeSource);
-    if (processed == 0) {
-        engine.channelFree(source);
-        return failed("The song " + request.sourcePath + " could not be prepared for conversion.");
+    // A MIDI song is rendered at the target's tuning and needs no shift.
+    Handle processed = 0;
+    FontGuard font{engine};
+    if (songKindOf(request.sourcePath) == SongKind::Midi) {
+        MidiConversionSource midi =
+            openMidiConversionSource(engine, request.sourcePath, request.soundFontPath, request.semitones);
+        font.handle = midi.font;
+        if (midi.stream == 0)
+            return failed(midi.message);
+        processed = midi.stream;
+    } else {
+        const Handle source =
+            engine.streamCreateFile(request.sourcePath, engine::flags::kDecode | engine::flags::kUnicode);
+        if (source == 0)
+            return failed("The song " + request.sourcePath + " could not be read as audio.");
+        processed = engine.tempoCreate(source, engine::flags::kDecode | engine::flags::kFreeSource);
+        if (processed == 0) {
+            engine.channelFree(source);
+            return failed("The song " + request.sourcePath + " could not be prepared for conversion.");
+        }
+        setPitchShift(engine, source, request.semitones);
     }
-    setPitchShift(engine, source, request.semitones);
     // The shifter may push a loud master past full scale: limit gently before the 16-bit
     // encoder input instead of clipping.
     engine::ChannelInfo info;

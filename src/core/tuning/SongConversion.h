@@ -1,6 +1,7 @@
 #pragma once
-// Retuning a whole song into an MP3: decode, pitch-shift by a fixed offset, encode with the
-// external encoder, and put the result into place only once it is complete. Used by the
+// Retuning a whole song into an MP3: decode, pitch-shift by a fixed offset (a MIDI or KAR song
+// is rendered in tune instead), encode with the external encoder, and put the result into
+// place only once it is complete. Used by the
 // window's CONVERT command (on a worker thread) and by `sonavel-cli convert` (one job per
 // worker). convertSong blocks; progress and cancellation travel through ConversionProgress,
 // which the caller may read and write from any thread.
@@ -21,6 +22,7 @@ struct ConversionRequest {
     std::string encoderOutput = "output.mp3"; // the encoder's output name inside encoderFolder
     std::string targetTag;                    // written into the result's ID3v1 comment, e.g. "432"
     std::string programFolder;                // searched for `lame` before PATH; empty = encoderFolder
+    std::string soundFontPath;                // MIDI and KAR songs are rendered with this font
 };
 
 struct ConversionProgress {
