@@ -2,6 +2,9 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/JsonText.h"
+#include "core/audio/SongKind.h"
+#include "core/lyrics/AudioSongLyrics.h"
+#include "core/lyrics/LyricTableFiller.h"
 #include "core/midi/KaraokeFacts.h"
 #include "core/midi/KaraokeReader.h"
 #include "core/midi/KaraokeText.h"
@@ -9,8 +12,12 @@
 #include "engine/midi/MidiSequencer.h"
 #include "engine/midi/SmfFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -58,6 +65,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::o
     return options;
 }
 
+bool hasExtension(const std::string& path, std::string_view extension) {
+    const std::string actual = std::filesystem::path(path).extension().string();
+    return actual.size() == extension.size() &&
+           std::equal(actual.begin(), actual.end(), extension.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
 struct Syllable {
     long long startMs; // real time, following the song's tempo changes
     std::int32_t line;
@@ -70,7 +84,8 @@ struct SongLyrics {
     std::vector<Syllable> syllables;
 };
 
-SongLyrics readLyrics(const std::string& path) {
+// The syllables of a MIDI or KAR song: its lyric events, timed through its tempo changes.
+SongLyrics readMidiLyrics(const std::string& path) {
     SongLyrics result;
     engine::SmfFile file;
     if (!file.load(path)) {
@@ -91,6 +106,61 @@ SongLyrics readLyrics(const std::string& path) {
         result.syllables.push_back({ms, record.Line, record.Text});
     }
     return result;
+}
+
+// The syllables of lyric tables whose times are already the song's milliseconds.
+SongLyrics fromTables(const core::LyricTables& tables) {
+    SongLyrics result;
+    if (!tables.HasLyrics) {
+        result.error = "no lyrics";
+        return result;
+    }
+    for (std::size_t i = 1; i < tables.SyllableTable.size(); ++i) {
+        const core::SyllableRecord& record = tables.SyllableTable[i];
+        result.syllables.push_back({std::llround(record.StartMs), record.Line, record.Text});
+    }
+    return result;
+}
+
+// A time-tagged lyric file ("[mm:ss.xx]TEXT" lines), read whole up to a bound.
+SongLyrics readTimedText(const std::string& path) {
+    constexpr std::uintmax_t kLargestLyricFile = 16u << 20;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    std::ifstream in(path, std::ios::binary);
+    if (ec || !in) {
+        SongLyrics failed;
+        failed.error = "cannot be read";
+        return failed;
+    }
+    if (size > kLargestLyricFile) {
+        SongLyrics failed;
+        failed.error = "too large for a lyric file";
+        return failed;
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    core::LyricTables tables;
+    core::LyricTableFiller::showLyrics(std::string_view(text.data(), static_cast<std::size_t>(in.gcount())),
+                                       tables);
+    return fromTables(tables);
+}
+
+// Every lyric source the player knows, by the kind of file: MIDI and KAR lyric events,
+// time-tagged text (".lrc"), and an audio song's Lyrics3 block or SYLT frame.
+SongLyrics readLyrics(const std::string& path) {
+    if (core::songKindOf(path) == core::SongKind::Midi)
+        return readMidiLyrics(path);
+    if (hasExtension(path, ".lrc"))
+        return readTimedText(path);
+    core::LyricTables tables;
+    if (!std::filesystem::is_regular_file(path)) {
+        SongLyrics failed;
+        failed.error = "cannot be read";
+        return failed;
+    }
+    core::readAudioSongLyrics(path, tables);
+    return fromTables(tables);
 }
 
 std::string lrcTime(long long ms) {
@@ -130,9 +200,12 @@ int runLyricsCommand(const CommandContext& context) {
     if (options->help) {
         context.out
             << "Usage: sonavel-cli " << kSynopsis
-            << "\n\nPrints the syllables of MIDI and KAR songs, one a line: the path, the start time in\n"
-               "milliseconds, the line number and the text, separated by tabs. --json prints one\n"
-               "JSON array; --lrc prints each lyric line as time-tagged text ([mm:ss.xx]TEXT).\n";
+            << "\n\nPrints the syllables of a song's lyrics, one a line: the path, the start time in\n"
+               "milliseconds, the line number and the text, separated by tabs. It reads the lyric\n"
+               "events of MIDI and KAR songs, time-tagged lyric files (.lrc), and the lyrics an MP3\n"
+               "or WAV song carries: a Lyrics3 block with time tags, else its ID3v2 SYLT frame.\n"
+               "--json prints one JSON array; --lrc prints each lyric line as time-tagged text\n"
+               "([mm:ss.xx]TEXT).\n";
         return kExitOk;
     }
     bool anyFailed = false;

@@ -1,5 +1,6 @@
 #include "support/MidiFixtures.h"
 #include "support/ProcessRunner.h"
+#include "support/TagFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,41 @@ TEST(LyricsCommand, LrcWritesOneTimeTaggedRowPerLine) {
     const ProcessOutput output = cli({"lyrics", "--lrc", song});
     EXPECT_EQ(output.exitCode, 0) << output.err;
     EXPECT_EQ(output.out, "[00:00.50]TWINKLE TWINKLE \n[00:02.50]LITTLE \n[00:03.50]STAR|HOW I WONDER\n");
+}
+
+TEST(LyricsCommand, ReadsEveryLyricSourceOfAudioSongsAndLyricFiles) {
+    testsupport::TempDir dir;
+    using testsupport::Bytes;
+    // An MP3 whose ID3v2 tag holds synchronised lyrics in milliseconds; a line feed starts a line.
+    Bytes sylt = testsupport::Id3v2Builder().sylt({{"Hel", 1000}, {"lo ", 1500}, {"\nworld", 2500}}).bytes();
+    testsupport::appendBytes(sylt, testsupport::mpegFrames(40));
+    const std::string syltSong = dir.file("sylt.mp3");
+    testsupport::writeBytes(syltSong, sylt);
+    // An MP3 with a Lyrics3 block of time-tagged lines, then an ID3v1 tag. The display reads
+    // whole seconds of a time tag, and so does the command.
+    Bytes tail = testsupport::mpegFrames(40);
+    testsupport::appendBytes(tail, testsupport::lyrics3Block(
+                                       {{"IND", "00"}, {"LYR", "[00:01.00]First line\r\n[00:03.50]Second"}}));
+    testsupport::appendBytes(tail, testsupport::id3v1Tag("Song", "Singer", ""));
+    const std::string lyrics3Song = dir.file("block.mp3");
+    testsupport::writeBytes(lyrics3Song, tail);
+    // A time-tagged lyric file.
+    const std::string lrc = dir.file("LIRICA.LRC");
+    testsupport::writeBytes(lrc, testsupport::bytesOf("[00:02.00]Only line\r\n"));
+
+    const ProcessOutput output = cli({"lyrics", syltSong, lyrics3Song, lrc});
+    EXPECT_EQ(output.exitCode, 0) << output.err;
+    for (const std::string& row : {syltSong + "\t1000\t1\tHEL\n", syltSong + "\t1500\t1\tLO \n",
+                                   syltSong + "\t2500\t2\tWORLD\n", lyrics3Song + "\t1000\t1\tFIRST LINE\n",
+                                   lyrics3Song + "\t3000\t2\tSECOND\n", lrc + "\t2000\t1\tONLY LINE\n"})
+        EXPECT_NE(output.out.find(row), std::string::npos) << row << " in\n" << output.out;
+
+    const std::string bare = dir.file("bare.mp3");
+    testsupport::writeBytes(bare, testsupport::mpegFrames(10));
+    const ProcessOutput none = cli({"lyrics", bare, dir.file("gone.mp3")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find(bare + ": no lyrics"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("gone.mp3: cannot be read"), std::string::npos) << none.err;
 }
 
 TEST(LyricsCommand, SongsWithoutLyricsAndForeignFilesFailClearly) {

@@ -1,10 +1,8 @@
 #include "ui/midi/LyricsController.h"
 
 #include "core/audio/SongKind.h"
-#include "core/lyrics/LyricSourceOrder.h"
+#include "core/lyrics/AudioSongLyrics.h"
 #include "core/lyrics/LyricTableFiller.h"
-#include "core/tags/Id3v2Reader.h"
-#include "core/tags/Mp3TailTags.h"
 #include "ui/app/WindowParts.h"
 #include "ui/widgets/PictureBox.h"
 
@@ -36,13 +34,7 @@ void LyricsController::songLoaded() {
     // A MIDI song's tables come from its own lyric events, through tables().
     if (core::songKindOf(path) != core::SongKind::Audio)
         return;
-    std::string error;
-    const std::optional<core::Mp3TailTags> tail = core::Mp3TailTags::read(path, error);
-    const std::optional<core::Id3v2Reader::Result> id3v2 = core::Id3v2Reader::read(path, error);
-    if (!tail || !id3v2)
-        return;
-    core::LyricTableFiller::fromChoice(core::LyricSourceOrder::choose(*tail, *id3v2), id3v2->syltEntries,
-                                       m_tables);
+    core::readAudioSongLyrics(path, m_tables);
 }
 
 void LyricsController::songStarted() {
