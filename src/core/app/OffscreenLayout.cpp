@@ -149,6 +149,8 @@ constexpr ControlDef kOffscreen[] = {
     off(71, "LblEq", K::Label, "VOICE  EQUALIZER"),
     off(72, "chkAmp", K::CheckBox, "Amplitude"),
     slider(73, "vcompr(0)", K::HSlider, "Gain Audio", 0, 20, 10),
+    // Lyrics printing
+    off(74, "CmdPrint", K::Button, "Print Lyrics"),
 };
 } // namespace
 

@@ -129,6 +129,8 @@ void LoadController::loadMidi() {
     e.channelFree(m_ctx.song.PlaybackHandle);
     m_ctx.song.PlaybackHandle = 0;
     m_panel.Chkrem.setEnabled(false);
+    // The session's player for the song: its transport and bar follow the MIDI stream.
+    m_ctx.session.prepare();
     app::callHook(hooks.GetKaraoke, m_ctx.song.CurrentSongPath);
 
     m_ctx.song.PlaybackHandle =
@@ -151,6 +153,7 @@ void LoadController::loadMidi() {
 
     m_panel.Cmd_play.setEnabled(true);
     m_panel.Cmd_play.show();
+    m_panel.CmdPlw.hide(); // the two Play buttons share one place: only the song's kind shows
     m_ctx.song.SongTitle = core::songTitleOf(m_ctx.song.CurrentSongPath);
     m_panel.LabelSongLength.setText(QString::fromStdString(m_ctx.song.SongTitle));
 
