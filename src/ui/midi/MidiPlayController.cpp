@@ -48,7 +48,10 @@ MidiPlayController::MidiPlayController(WindowParts& window, ShellContext& contex
         std::shared_ptr<const std::atomic<std::int32_t>>(m_sync, &m_sync->LastLyricTick));
 
     app::PlayerHooks& hooks = m_ctx.session.hooks();
-    hooks.GetKaraoke = [this](const std::string& path) { GetKaraoke(path); };
+    hooks.GetKaraoke = [this](const std::string& path) {
+        ensureSoundFont();
+        GetKaraoke(path);
+    };
     hooks.createMidiStream = [this](const std::string&) {
         m_ctx.session.open();
         return m_ctx.song.PlaybackHandle;
@@ -72,6 +75,16 @@ bool MidiPlayController::midiSong() const {
 
 void MidiPlayController::apply(core::TransportStage stage) {
     applyTransport(m_window, core::transportControls(stage, m_ctx.session.kind()));
+}
+
+void MidiPlayController::ensureSoundFont() {
+    app::StartupValues& startup = m_ctx.startup;
+    if (startup.SoundFontHandle != 0 || startup.SoundFontPath.empty())
+        return;
+    engine::Engine& e = m_ctx.engine;
+    startup.SoundFontHandle = e.midiFontInit(startup.SoundFontPath);
+    if (startup.SoundFontHandle != 0)
+        e.midiStreamSetFont(0, startup.SoundFontHandle);
 }
 
 void MidiPlayController::GetKaraoke(const std::string& path) {

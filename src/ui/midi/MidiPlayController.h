@@ -51,6 +51,10 @@ signals:
 
 private:
     void apply(core::TransportStage stage);
+    // The sound font named at start-up (chorium.SF2), loaded at the first MIDI load that
+    // finds none loaded and made the font of every new MIDI stream: a General MIDI font
+    // takes seconds to load, which only MIDI songs need.
+    void ensureSoundFont();
     void setStreamSyncs(engine::Handle stream);
     void setTempoSync(engine::Handle stream);
     void sendToMelodicChannels(engine::MidiEventType event, std::uint32_t value);

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <cmath>
+#include <filesystem>
 #include <vector>
 
 namespace sonavel::uitest {
@@ -326,6 +328,37 @@ TEST_F(MidiPlayControllerTest, TheMixersMuteBoxAndTheValueLabelsActOnTheMidiChan
     EXPECT_EQ(slider("SldTempo").value(), 10);
     EXPECT_FLOAT_EQ(startupValues().MidiTempoFactor, 1.0f);
     EXPECT_EQ(text("LblTempo"), "0%");
+}
+
+TEST_F(MidiPlayControllerTest, TheFirstMidiLoadLoadsTheFontAndTheSongSoundsAtA432) {
+    // The application's font is the sine font here (the seeded link is replaced, never written through).
+    engine().midiFontFree(startupValues().SoundFontHandle);
+    startupValues().SoundFontHandle = 0;
+    const std::filesystem::path own = home() / "chorium.SF2";
+    std::filesystem::remove(own);
+    testsupport::writeSineSoundFont(own.string());
+    startupValues().SoundFontPath = own.string();
+
+    load(save("a4.mid", testsupport::sustainedNoteSong(69, 3.0)));
+    ASSERT_NE(startupValues().SoundFontHandle, 0u);
+    ASSERT_TRUE(press("Cmd_play"));
+    render(0.3); // past the attack
+    std::vector<float> out(2 * 44100);
+    ASSERT_TRUE(engine().render(out.data(), 44100));
+    // Zero crossings of the left channel, upwards, interpolated between samples.
+    std::vector<double> crossings;
+    for (std::size_t i = 1; i < 44100; ++i) {
+        const float a = out[2 * (i - 1)];
+        const float b = out[2 * i];
+        if (a < 0.0f && b >= 0.0f)
+            crossings.push_back(static_cast<double>(i - 1) + a / (a - b));
+    }
+    ASSERT_GT(crossings.size(), 400u) << "the note sounds";
+    const double hz =
+        44100.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
+    // 5632 asks for -31.25 cents; the synthesiser sounds whole cents: A = 432 Hz within half a cent.
+    const double expected = 432.0;
+    EXPECT_NEAR(1200.0 * std::log2(hz / expected), 0.0, 0.5) << hz << " Hz";
 }
 
 } // namespace
