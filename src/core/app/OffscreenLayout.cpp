@@ -151,6 +151,11 @@ constexpr ControlDef kOffscreen[] = {
     slider(73, "vcompr(0)", K::HSlider, "Gain Audio", 0, 20, 10),
     // Lyrics printing
     off(74, "CmdPrint", K::Button, "Print Lyrics"),
+    // The MIDI song's facts: title, copyright, tempo and key
+    off(75, "Title", K::TextBox),
+    off(76, "Artist", K::TextBox),
+    off(77, "Yizear", K::TextBox),
+    off(78, "GENERE", K::TextBox),
 };
 } // namespace
 

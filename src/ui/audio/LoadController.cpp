@@ -137,6 +137,9 @@ void LoadController::loadMidi() {
         hooks.createMidiStream ? hooks.createMidiStream(m_ctx.song.CurrentSongPath) : 0;
     if (m_ctx.song.PlaybackHandle == 0) {
         emit errorReported(QStringLiteral("Can't play the file"));
+        // No dead end: another song can be chosen at once.
+        m_panel.CmdCarica.setEnabled(true);
+        m_panel.MnuOpenSong.setEnabled(true);
         return;
     }
 

@@ -4,6 +4,7 @@
 #include "core/audio/SongKind.h"
 #include "core/audio/TimeFormat.h"
 #include "core/effects/EffectSettings.h"
+#include "core/midi/CodePageText.h"
 #include "core/midi/KaraokeReader.h"
 #include "core/midi/MidiPlayerText.h"
 #include "ui/app/QtText.h"
@@ -89,6 +90,13 @@ void MidiPlayController::ensureSoundFont() {
 
 void MidiPlayController::GetKaraoke(const std::string& path) {
     core::KaraokeReader::getKaraoke(path, m_facts, m_lyrics.tables());
+    const auto show = [](QLineEdit& box, const std::string& bytes) {
+        box.setText(qs(core::CodePageText::toUtf8(bytes)));
+    };
+    show(m_panel.Title, m_facts.Title);
+    show(m_panel.Artist, m_facts.Artist);
+    show(m_panel.Yizear, m_facts.Yizear);
+    show(m_panel.GENERE, m_facts.GENERE);
     m_lyrics.lyricTime().MsPerTick = m_facts.MsPerTick;
     m_melodyChannel = m_facts.MelodyChannel;
     if (!m_lyrics.tables().HasLyrics) {

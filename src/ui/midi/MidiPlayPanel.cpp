@@ -23,6 +23,10 @@ MidiPlayPanel MidiPlayPanel::resolve(const WindowParts& parts) {
         parts.require<QAbstractSlider>("SldMidi"),
         parts.require<QAbstractSlider>("Vscroll1"),
         parts.require<QLineEdit>("TextR"),
+        parts.require<QLineEdit>("Title"),
+        parts.require<QLineEdit>("Artist"),
+        parts.require<QLineEdit>("Yizear"),
+        parts.require<QLineEdit>("GENERE"),
         {},
         {},
     };

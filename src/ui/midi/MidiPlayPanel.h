@@ -31,6 +31,11 @@ struct MidiPlayPanel {
     QAbstractSlider& SldMidi;
     QAbstractSlider& Vscroll1;
     QLineEdit& TextR;
+    // The song's facts: title, copyright excerpt, tempo in beats per minute, key name.
+    QLineEdit& Title;
+    QLineEdit& Artist;
+    QLineEdit& Yizear;
+    QLineEdit& GENERE;
     // The mixer's channel sliders and mute boxes that the layout has; null where it has none.
     std::array<QAbstractSlider*, kMixerChannels> Slider2;
     std::array<QAbstractButton*, kMixerChannels> Check1;

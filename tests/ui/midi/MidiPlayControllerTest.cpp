@@ -255,6 +255,14 @@ TEST_F(MidiPlayControllerTest, TheEndRestoresThePlayerAndNeedsANewStream) {
 }
 
 TEST_F(MidiPlayControllerTest, LoadShowsTheLengthAndABrokenFileLeavesLoadReachable) {
+    load(save("facts.mid", testsupport::lyricSong(1, -3, true)));
+    const auto box = [&](const char* name) { return window().control<QLineEdit>(name)->text(); };
+    EXPECT_EQ(box("Title"), QString("Little Star").leftJustified(30));
+    EXPECT_EQ(box("Yizear"), "120");
+    EXPECT_EQ(box("GENERE"), "Dom");
+    EXPECT_EQ(box("Artist").size(), 20);
+    pressKey(Qt::Key_S);
+
     load(save("long.mid", testsupport::songOfLength(187.4)));
     EXPECT_EQ(text("lblTime"), "3:07");
     EXPECT_EQ(slider("Sldposition").maximum(), static_cast<int>(std::lround(187.4 * 960.0)) / 120);
@@ -267,10 +275,10 @@ TEST_F(MidiPlayControllerTest, LoadShowsTheLengthAndABrokenFileLeavesLoadReachab
     load(broken);
     ASSERT_FALSE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.messages.back().text.startsWith("Can't play the file"));
-    EXPECT_FALSE(enabled("CmdCarica"));
+    EXPECT_TRUE(enabled("CmdCarica")) << "no dead end";
+    EXPECT_TRUE(window().menuAction("MnuOpenSong")->isEnabled());
     EXPECT_FALSE(enabled("Cmd_play"));
-    pressKey(Qt::Key_S);
-    EXPECT_TRUE(enabled("CmdCarica"));
+    EXPECT_NE(shell().model().session.transport(), app::Transport::Loaded);
     load(save("again.mid", testsupport::lyricSong(0)));
     EXPECT_TRUE(enabled("Cmd_play"));
 }
