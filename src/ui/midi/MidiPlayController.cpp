@@ -105,28 +105,29 @@ void MidiPlayController::GetKaraoke(const std::string& path) {
     }
 }
 
-void MidiPlayController::setStreamSyncs(engine::Handle stream) {
-    engine::Engine& e = m_ctx.engine;
-    const std::shared_ptr<app::MidiSyncState> state = m_sync;
-    // OnLyricEvent: the tick of the lyric or text event just heard.
-    const auto onLyricEvent = [state](engine::Handle, engine::Handle, std::uint32_t tick) {
+engine::SyncProc MidiPlayController::OnLyricEvent() const {
+    // The tick of the lyric or text event just heard; Timer1 turns it into milliseconds.
+    return [state = m_sync](engine::Handle, engine::Handle, std::uint32_t tick) {
         state->LastLyricTick.store(static_cast<std::int32_t>(tick), std::memory_order_relaxed);
     };
-    e.channelSetSync(stream, engine::SyncType::MidiLyric, 0, onLyricEvent);
-    e.channelSetSync(stream, engine::SyncType::MidiText, 0, onLyricEvent);
-    // The end sync is the player's own (it raises SongEnded).
-    setTempoSync(stream);
 }
 
-void MidiPlayController::setTempoSync(engine::Handle stream) {
-    // OnTempoEvent: the tempo factor is applied again at the next tmrMidiTest tick, on the
-    // window's thread (the engine keeps the user's scale across the song's own changes).
-    const std::shared_ptr<app::MidiSyncState> state = m_sync;
-    m_ctx.engine.channelSetSync(stream, engine::SyncType::MidiEvent,
-                                static_cast<std::uint64_t>(engine::MidiEventType::Tempo),
-                                [state](engine::Handle, engine::Handle, std::uint32_t) {
-                                    state->TempoChanged.store(true, std::memory_order_relaxed);
-                                });
+engine::SyncProc MidiPlayController::OnTempoEvent() const {
+    // The song's tempo changed or the position was set: the tempo factor is applied again at
+    // the next tmrMidiTest tick, on the window's thread (meanwhile the engine keeps the
+    // user's scale across the song's own changes).
+    return [state = m_sync](engine::Handle, engine::Handle, std::uint32_t) {
+        state->TempoChanged.store(true, std::memory_order_relaxed);
+    };
+}
+
+void MidiPlayController::setStreamSyncs(engine::Handle stream) {
+    engine::Engine& e = m_ctx.engine;
+    e.channelSetSync(stream, engine::SyncType::MidiLyric, 0, OnLyricEvent());
+    e.channelSetSync(stream, engine::SyncType::MidiText, 0, OnLyricEvent());
+    // The end sync is the player's own (it raises SongEnded).
+    e.channelSetSync(stream, engine::SyncType::MidiEvent,
+                     static_cast<std::uint64_t>(engine::MidiEventType::Tempo), OnTempoEvent());
 }
 
 void MidiPlayController::MidiRepeat() {
@@ -185,14 +186,11 @@ void MidiPlayController::play() {
     const bool custom = m_settings.modMidi();
     if (!custom) {
         m_effects.ApplyMidiTempoFactor(true);
-        const std::shared_ptr<app::MidiSyncState> state = m_sync;
-        const auto onTempoEvent = [state](engine::Handle, engine::Handle, std::uint32_t) {
-            state->TempoChanged.store(true, std::memory_order_relaxed);
-        };
-        m_ctx.engine.channelSetSync(s.PlaybackHandle, engine::withMixTime(engine::SyncType::MidiEvent),
-                                    static_cast<std::uint64_t>(engine::MidiEventType::Tempo), onTempoEvent);
-        m_ctx.engine.channelSetSync(s.PlaybackHandle, engine::withMixTime(engine::SyncType::SetPosition), 0,
-                                    onTempoEvent);
+        engine::Engine& e = m_ctx.engine;
+        e.channelSetSync(s.PlaybackHandle, engine::withMixTime(engine::SyncType::MidiEvent),
+                         static_cast<std::uint64_t>(engine::MidiEventType::Tempo), OnTempoEvent());
+        e.channelSetSync(s.PlaybackHandle, engine::withMixTime(engine::SyncType::SetPosition), 0,
+                         OnTempoEvent());
     }
 
     // The sound-font volume, the transposition and the tempo factor from their sliders.

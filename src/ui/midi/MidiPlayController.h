@@ -55,8 +55,11 @@ private:
     // finds none loaded and made the font of every new MIDI stream: a General MIDI font
     // takes seconds to load, which only MIDI songs need.
     void ensureSoundFont();
+    // The lyric, text and tempo syncs of a new stream.
     void setStreamSyncs(engine::Handle stream);
-    void setTempoSync(engine::Handle stream);
+    // The sync procedures: they run on the mixing thread and only store into MidiSyncState.
+    engine::SyncProc OnLyricEvent() const;
+    engine::SyncProc OnTempoEvent() const;
     void sendToMelodicChannels(engine::MidiEventType event, std::uint32_t value);
     void showTempo(); // lblBPM, after the bar at each tmrMidiTest tick
     void tick();      // the melody volume, at each tmrMidiTest tick

@@ -279,8 +279,20 @@ TEST_F(MidiPlayControllerTest, LoadShowsTheLengthAndABrokenFileLeavesLoadReachab
     EXPECT_TRUE(window().menuAction("MnuOpenSong")->isEnabled());
     EXPECT_FALSE(enabled("Cmd_play"));
     EXPECT_NE(shell().model().session.transport(), app::Transport::Loaded);
-    load(save("again.mid", testsupport::lyricSong(0)));
+    const std::string gone = save("gone.mid", testsupport::lyricSong(0));
+    load(gone);
     EXPECT_TRUE(enabled("Cmd_play"));
+    // Removed after a stop: the next Play cannot make its stream and says so.
+    ASSERT_TRUE(press("Cmd_play"));
+    ASSERT_TRUE(press("Cmd_Stop"));
+    std::filesystem::remove(gone);
+    dialogs.messages.clear();
+    ASSERT_TRUE(press("Cmd_play"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("Can't play the file"));
+    EXPECT_EQ(shell().model().session.transport(), app::Transport::Stopped);
+    EXPECT_TRUE(enabled("CmdCarica"));
+    EXPECT_FALSE(songRecord().MidiPlaying);
 }
 
 TEST_F(MidiPlayControllerTest, TheHighlightAdvancesWithTheLyricEventsHeard) {
