@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace sonavel::uitest {
 namespace {
 
@@ -57,6 +59,32 @@ TEST_F(LyricsPrintControllerTest, AMidiSongPrintsItsNameThenItsLinesInCapitals) 
     EXPECT_TRUE(expected[1].startsWith("TWINKLE")) << expected[1].toStdString();
     EXPECT_EQ(pdfLines(pdf), expected);
     EXPECT_EQ(tables.DisplayLines, tables.LyricLines);
+}
+
+TEST_F(LyricsPrintControllerTest, LyricsLongerThanAPageGoOnOverTheNextPages) {
+    testsupport::SmfWriter writer(1, 96);
+    writer.addTrack().tempo(0, 500000);
+    auto& words = writer.addTrack();
+    constexpr int kLines = 150;
+    for (int line = 0; line < kLines; ++line)
+        words.lyric(static_cast<std::uint32_t>(96 * (line + 1)), "/line " + std::to_string(line));
+    const std::string song = songs.file("long.mid");
+    writer.save(song);
+    load(song);
+    const std::string pdf = songs.file("long.pdf");
+    dialogs.answers.push_back(MessageAnswer::Yes);
+    dialogs.printFiles.push_back(QString::fromStdString(pdf));
+    ASSERT_TRUE(press("CmdPrint"));
+
+    const QStringList lines = pdfLines(pdf);
+    ASSERT_EQ(lines.size(), kLines + 1);
+    EXPECT_EQ(lines.front(), "long");
+    EXPECT_EQ(lines[1], "LINE 0");
+    EXPECT_EQ(lines.back(), QString("LINE %1").arg(kLines - 1));
+    // pdftotext ends each page with a form feed.
+    const testsupport::ProcessOutput text =
+        testsupport::runProgram({testsupport::findOnPath("pdftotext"), pdf, "-"});
+    EXPECT_GE(std::count(text.out.begin(), text.out.end(), '\f'), 3);
 }
 
 TEST_F(LyricsPrintControllerTest, EachRefusalAndAbortSaysWhy) {
