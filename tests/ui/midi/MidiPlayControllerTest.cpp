@@ -175,6 +175,7 @@ TEST_F(MidiPlayControllerTest, TheBpmLabelFollowsTheSongsTempoChangeAndTheUsersF
         ASSERT_GT(tick(), testsupport::kTempoChangeTick);
         tmrMidiTest();
         EXPECT_EQ(text("lblBPM"), c.after);
+        EXPECT_EQ(slider("Sldposition").value(), tick() / 120) << "the bar counts 120 ticks a step";
         EXPECT_NEAR(startupValues().MidiTempoFactor, c.factor, 1e-6);
         // 90 BPM at division 480 is 720 ticks a second, divided by the factor.
         const std::int64_t from = tick();
