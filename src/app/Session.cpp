@@ -148,6 +148,14 @@ void Session::pollEnd() {
     emit ended();
 }
 
+void Session::midiEnded() {
+    m_song.SongEnded = false;
+    release();
+    m_song.FreshLoad = false;
+    setTransport(Transport::Ended);
+    emit ended();
+}
+
 void Session::converting(bool on) {
     setTransport(on ? Transport::Converting : Transport::Idle);
 }

@@ -73,6 +73,9 @@ public:
     // The end flag as a tmrMidiTest tick sees it: an audio or archive song that has ended
     // becomes Ended (signal ended); a MIDI song's end goes to its hook.
     void pollEnd();
+    // A MIDI song's end, once MidiEnd acts on it: the end flag is taken, what played is freed
+    // and the next Play must create the stream again. Signal ended.
+    void midiEnded();
     void converting(bool on);
 
     Snapshot snapshot() const;

@@ -149,8 +149,15 @@ constexpr ControlDef kOffscreen[] = {
     off(71, "LblEq", K::Label, "VOICE  EQUALIZER"),
     off(72, "chkAmp", K::CheckBox, "Amplitude"),
     slider(73, "vcompr(0)", K::HSlider, "Gain Audio", 0, 20, 10),
+    // Lyrics printing
+    off(74, "CmdPrint", K::Button, "Print Lyrics"),
+    // The MIDI song's facts: title, copyright, tempo and key
+    off(75, "Title", K::TextBox),
+    off(76, "Artist", K::TextBox),
+    off(77, "Yizear", K::TextBox),
+    off(78, "GENERE", K::TextBox),
     // The period in seconds of chkBPMCallback's beat reports.
-    off(74, "txtBpmPeriod", K::TextBox, "10", "Seconds between beat readings"),
+    off(79, "txtBpmPeriod", K::TextBox, "10", "Seconds between beat readings"),
 };
 } // namespace
 

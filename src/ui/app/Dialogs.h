@@ -1,6 +1,6 @@
 #pragma once
 // Every modal interaction of the program goes through this one interface: message boxes,
-// yes/no questions, the open and save dialogs and blocking waits. The window's controllers
+// yes/no questions, the open, save and print dialogs and blocking waits. The window's controllers
 // hold a reference; the program installs QtDialogs, tests a scripted implementation.
 // UI thread only.
 
@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <optional>
+
+class QPrinter;
 
 namespace sonavel::ui {
 
@@ -34,6 +36,9 @@ public:
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
     // Blocks the window for `ms` milliseconds (the scripted version only records it).
     virtual void wait(int ms) = 0;
+    // The print dialog: sets `printer` up for the printer the user picks. False when the
+    // user cancels (nothing is to be printed).
+    virtual bool choosePrinter(QPrinter& printer) = 0;
 };
 
 // The song dialog of LOAD FILE: MP3 and WAV files in any case.

@@ -13,6 +13,8 @@
 #include "ui/healing/HealingController.h"
 #include "ui/healing/InfoController.h"
 #include "ui/midi/LyricsController.h"
+#include "ui/midi/LyricsPrintController.h"
+#include "ui/midi/MidiPlayController.h"
 #include "ui/tuning/ConvertController.h"
 #include "ui/tuning/OutputController.h"
 #include "ui/tuning/TargetController.h"
@@ -69,9 +71,11 @@ void MainWindow::createControllers() {
     new WaveformController(*this, m_ctx);
     auto* output = new OutputController(*this, m_ctx);
     auto* convert = new ConvertController(*this, m_ctx);
-    new LyricsController(*this, m_ctx);
-    new EffectsController(*this, m_ctx);
-    new SongSettingsController(*this, m_ctx);
+    auto* lyrics = new LyricsController(*this, m_ctx);
+    auto* effects = new EffectsController(*this, m_ctx);
+    auto* settings = new SongSettingsController(*this, m_ctx);
+    auto* midi = new MidiPlayController(*this, m_ctx, *lyrics, *effects, *settings);
+    new LyricsPrintController(*this, m_ctx, lyrics->tables());
     new BeatController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 
@@ -87,6 +91,11 @@ void MainWindow::createControllers() {
     connect(load, &LoadController::variablesResetRequested, m_shell, &ShellController::ZeroVariables);
     connect(load, &LoadController::outputReopenRequested, m_shell, &ShellController::PerPausa);
     connect(load, &LoadController::errorReported, m_shell, &ShellController::Error_);
+    connect(midi, &MidiPlayController::displaysClearRequested, m_shell, &ShellController::Clear);
+    connect(midi, &MidiPlayController::displaysClearRequested, healing, &HealingController::stopTimer3);
+    connect(midi, &MidiPlayController::errorReported, m_shell, &ShellController::Error_);
+    connect(settings, &SongSettingsController::melodyRestored, effects,
+            [effects](bool on) { on ? effects->melodyOn() : effects->melodyOff(); });
     connect(m_menus, &MenuController::exitRequested, m_shell, &ShellController::exitFromMenu);
     connect(convert, &ConvertController::convertedFileReady, output, &OutputController::runOutput);
     connect(m_shell, &ShellController::ending, convert, &ConvertController::abandon);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QLabel>
 
 namespace sonavel::ui {
 
@@ -16,6 +17,7 @@ SongSettingsPanel SongSettingsPanel::resolve(const WindowParts& parts) {
         parts.require<QAbstractSlider>("SldTempo"),
         parts.require<QAbstractSlider>("Vscroll1"),
         parts.require<QAbstractSlider>("Sldvol"),
+        parts.require<QLabel>("LblPitch"),
     };
 }
 

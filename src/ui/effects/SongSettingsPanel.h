@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QAbstractSlider;
+class QLabel;
 
 namespace sonavel::ui {
 
@@ -23,6 +24,7 @@ struct SongSettingsPanel {
     QAbstractSlider& SldTempo;
     QAbstractSlider& Vscroll1;
     QAbstractSlider& Sldvol;
+    QLabel& LblPitch;
 
     static SongSettingsPanel resolve(const WindowParts& parts);
 };
