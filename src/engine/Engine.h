@@ -362,9 +362,9 @@ public:
     bool channelSetAttribute(Handle channel, Attribute attribute, float value);
     bool channelGetAttribute(Handle channel, Attribute attribute, float& value) const;
     // Volume scales a played channel's share of the output and a mixer source's share of
-    // its mix (other decoding channels are pulled unscaled); a change glides over one mixing block (~12 ms). Tempo attributes: tempo
-    // streams only (IllegalType), out of range: IllegalParam.
-    // Current tempo ratio of a tempo stream: 1 + TempoPercent / 100 (1 = unchanged), 0 on error.
+    // its mix (other decoding channels are pulled unscaled); a change glides over one mixing block (~12 ms).
+    // Tempo attributes: tempo streams only (IllegalType), out of range: IllegalParam. Current tempo ratio of
+    // a tempo stream: 1 + TempoPercent / 100 (1 = unchanged), 0 on error.
     float tempoGetRateRatio(Handle channel) const;
 
     // Adds an effect; higher priority runs first (effects and DSP share one order). Returns the

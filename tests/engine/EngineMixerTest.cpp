@@ -32,10 +32,10 @@ std::string constantWav(const TempDir& dir, const std::string& name, float level
 std::string rampWav(const TempDir& dir, const std::string& name, double seconds) {
     const auto path = dir.file(name);
     const auto frames = static_cast<std::int64_t>(seconds * 44100);
-    EXPECT_TRUE(writeWav(path,
-                         generated(44100, 2, frames,
-                                   [](std::int64_t f, int) { return static_cast<float>(f) / 1048576.0f; }),
-                         WavSamples::Float32));
+    EXPECT_TRUE(writeWav(
+        path,
+        generated(44100, 2, frames, [](std::int64_t f, int) { return static_cast<float>(f) / 1048576.0f; }),
+        WavSamples::Float32));
     return path;
 }
 
@@ -70,8 +70,8 @@ TEST(EngineMixer, SumsItsSourcesAtTheirVolumesAndEndsWithTheLongest) {
         float volumeB;
         float expected; // 0.25 x A + 0.5 x B while both run
     };
-    for (const Case c : {Case{1.0f, 1.0f, 0.75f}, Case{0.0f, 1.0f, 0.5f}, Case{126.0f / 127.0f, 0.0f, 0.248031f},
-                         Case{0.5f, 0.5f, 0.375f}}) {
+    for (const Case c : {Case{1.0f, 1.0f, 0.75f}, Case{0.0f, 1.0f, 0.5f},
+                         Case{126.0f / 127.0f, 0.0f, 0.248031f}, Case{0.5f, 0.5f, 0.375f}}) {
         Engine engine;
         const Handle mixer = engine.mixerCreate(44100, 2, flags::kDecode | flags::kFloat | flags::kMixerEnd);
         ASSERT_NE(mixer, 0u);
@@ -97,9 +97,9 @@ TEST(EngineMixer, AnEmptyMixPlaysSilenceStallsOrEndsByItsFlags) {
         bool advances;
         ActiveState after;
     };
-    for (const Case c : {Case{flags::kMixerNonStop, true, ActiveState::Playing},
-                         Case{0, false, ActiveState::Playing},
-                         Case{flags::kMixerEnd, false, ActiveState::Stopped}}) {
+    for (const Case c :
+         {Case{flags::kMixerNonStop, true, ActiveState::Playing}, Case{0, false, ActiveState::Playing},
+          Case{flags::kMixerEnd, false, ActiveState::Stopped}}) {
         Engine engine;
         ASSERT_TRUE(engine.init(0, 44100, flags::kDeviceOffline));
         const Handle mixer = engine.mixerCreate(44100, 2, c.flags);
@@ -153,8 +153,8 @@ TEST(EngineMixer, SeekingTheMixerOrAllItsSourcesMovesThemTogether) {
         ASSERT_EQ(engine.channelGetDataFloat(mixer, block.data(), 2048), 2048); // some is buffered
         const std::int64_t target = 2 * 44100;
         if (groupSeek) {
-            ASSERT_TRUE(engine.channelSetPositions({{a, engine.channelSeconds2Bytes(a, 2.0)},
-                                                    {b, engine.channelSeconds2Bytes(b, 2.0)}}));
+            ASSERT_TRUE(engine.channelSetPositions(
+                {{a, engine.channelSeconds2Bytes(a, 2.0)}, {b, engine.channelSeconds2Bytes(b, 2.0)}}));
         } else {
             ASSERT_TRUE(engine.channelSetPosition(mixer, engine.channelSeconds2Bytes(mixer, 2.0)));
             EXPECT_NEAR(engine.channelBytes2Seconds(mixer, engine.channelGetPosition(mixer)), 2.0, 1e-6);
@@ -172,7 +172,8 @@ TEST(EngineMixer, MonoSourcesAtAnotherRateAreDoubledAndResampled) {
     const TempDir dir;
     Engine engine;
     const Handle mixer = engine.mixerCreate(44100, 2, flags::kDecode | flags::kFloat | flags::kMixerEnd);
-    ASSERT_TRUE(engine.mixerAddChannel(mixer, stem(engine, constantWav(dir, "m.wav", 0.3f, 1.0, 22050, 1)), 0));
+    ASSERT_TRUE(
+        engine.mixerAddChannel(mixer, stem(engine, constantWav(dir, "m.wav", 0.3f, 1.0, 22050, 1)), 0));
     const auto mix = pullAll(engine, mixer);
     EXPECT_NEAR(static_cast<double>(mix.size()) / 2, 44100.0, 4.0);
     EXPECT_NEAR(mix[20000 * 2], 0.3f, 1e-5);
@@ -194,9 +195,9 @@ TEST(EngineMixer, BadSourcesAreRefusedWithTheirReason) {
     };
     ASSERT_TRUE(engine.mixerAddChannel(mixer, good, 0));
     for (const Case c : {Case{mixer, good, ErrorCode::Already}, Case{other, good, ErrorCode::Already},
-                         Case{good, other, ErrorCode::IllegalType}, Case{mixer, other, ErrorCode::IllegalType},
-                         Case{mixer, played, ErrorCode::Decode}, Case{mixer, 0, ErrorCode::Handle},
-                         Case{0, good, ErrorCode::Handle}}) {
+                         Case{good, other, ErrorCode::IllegalType},
+                         Case{mixer, other, ErrorCode::IllegalType}, Case{mixer, played, ErrorCode::Decode},
+                         Case{mixer, 0, ErrorCode::Handle}, Case{0, good, ErrorCode::Handle}}) {
         EXPECT_FALSE(engine.mixerAddChannel(c.mixer, c.source, 0));
         EXPECT_EQ(engine.errorGetCode(), c.error) << c.mixer << " " << c.source;
     }
