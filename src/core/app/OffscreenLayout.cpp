@@ -149,6 +149,19 @@ constexpr ControlDef kOffscreen[] = {
     off(71, "LblEq", K::Label, "VOICE  EQUALIZER"),
     off(72, "chkAmp", K::CheckBox, "Amplitude"),
     slider(73, "vcompr(0)", K::HSlider, "Gain Audio", 0, 20, 10),
+    // Multitrack archive: track volumes and audible boxes, information labels, mixdown progress
+    slider(74, "Slider2(0)", K::VSlider, "Music Track", 1, 127, 1),
+    slider(75, "Slider2(1)", K::VSlider, "VOICE", 1, 127, 50),
+    slider(76, "Slider2(2)", K::VSlider, {}, 1, 127, 10),
+    off(77, "Check1(0)", K::CheckBox),
+    off(78, "Check1(1)", K::CheckBox),
+    off(79, "Check1(2)", K::CheckBox),
+    hiddenOff(off(80, "KZBTitle", K::Label)),
+    hiddenOff(off(81, "KZBArtista", K::Label)),
+    hiddenOff(off(82, "KZBEditore", K::Label)),
+    hiddenOff(off(83, "KZBDisco", K::Label)),
+    hiddenOff(off(84, "KZBTono", K::Label)),
+    hiddenOff(slider(85, "Pbregg", K::HSlider, {}, 0, 100, 0)),
 };
 } // namespace
 
