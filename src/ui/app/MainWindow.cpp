@@ -4,6 +4,8 @@
 #include "ui/app/MenuController.h"
 #include "ui/app/QtText.h"
 #include "ui/app/ShellController.h"
+#include "ui/archive/ArchiveController.h"
+#include "ui/archive/MixdownController.h"
 #include "ui/audio/LoadController.h"
 #include "ui/audio/PlayerController.h"
 #include "ui/audio/PositionController.h"
@@ -68,9 +70,11 @@ void MainWindow::createControllers() {
     new WaveformController(*this, m_ctx);
     auto* output = new OutputController(*this, m_ctx);
     auto* convert = new ConvertController(*this, m_ctx);
-    new LyricsController(*this, m_ctx);
-    new EffectsController(*this, m_ctx);
+    auto* lyrics = new LyricsController(*this, m_ctx);
+    auto* effects = new EffectsController(*this, m_ctx);
     new SongSettingsController(*this, m_ctx);
+    auto* archive = new ArchiveController(*this, m_ctx);
+    auto* mixdown = new MixdownController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 
     // The controllers meet through signals, wired here and nowhere else.
@@ -88,6 +92,14 @@ void MainWindow::createControllers() {
     connect(m_menus, &MenuController::exitRequested, m_shell, &ShellController::exitFromMenu);
     connect(convert, &ConvertController::convertedFileReady, output, &OutputController::runOutput);
     connect(m_shell, &ShellController::ending, convert, &ConvertController::abandon);
+    archive->links() = {
+        .Show_Lyrics = [lyrics](const std::string& text) { return lyrics->Show_Lyrics(text); },
+        .showSylt = [lyrics](const core::SyltEntries& entries) { return lyrics->showSylt(entries); },
+        .compressorSwitch = [effects] { effects->compressorSwitch(); },
+        .prepareMultitrackPitchPanel = [effects] { effects->PreparePitchPanel(PitchPanelKind::Multitrack); },
+    };
+    connect(archive, &ArchiveController::outputReopenRequested, m_shell, &ShellController::PerPausa);
+    connect(mixdown, &MixdownController::outputReopenRequested, m_shell, &ShellController::PerPausa);
 }
 
 void MainWindow::buildControls() {
