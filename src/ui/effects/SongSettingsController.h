@@ -21,6 +21,7 @@ public:
 private:
     bool SaveAudio(const std::filesystem::path& file);
     bool SaveMidi(const std::filesystem::path& file);
+    bool SaveMulti(const std::filesystem::path& file);
 
     SongSettingsPanel m_panel;
     ShellContext& m_ctx;
