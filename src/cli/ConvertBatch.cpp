@@ -128,7 +128,7 @@ void convertOne(Shared& shared, engine::Engine& engine, const std::string& workF
     const ConvertJob& job = shared.jobs[index];
     if (shared.options.measure) {
         if (const std::string refused = refusal(engine, job.sourcePath); !refused.empty()) {
-            shared.report(job.sourcePath, refused);
+            shared.report(job.name(), refused);
             ++shared.failed;
             return;
         }
@@ -148,7 +148,7 @@ void convertOne(Shared& shared, engine::Engine& engine, const std::string& workF
         shared.done(job.resultPath);
         ++shared.converted;
     } else if (result.outcome == core::ConversionOutcome::Failed && !StopSignals::raised()) {
-        shared.report(job.sourcePath, result.message);
+        shared.report(job.name(), result.message);
         ++shared.failed;
     }
 }
@@ -166,8 +166,7 @@ void worker(Shared& shared) {
         }
         shared.state[index] = 1;
         if (folder.path().empty()) {
-            shared.report(shared.jobs[index].sourcePath,
-                          "no temporary folder could be created for the encoder");
+            shared.report(shared.jobs[index].name(), "no temporary folder could be created for the encoder");
             ++shared.failed;
         } else {
             convertOne(shared, engine, folder.path(), index);

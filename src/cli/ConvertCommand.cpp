@@ -3,6 +3,8 @@
 #include "cli/ConvertBatch.h"
 #include "cli/ExitCodes.h"
 #include "core/app/AppFolder.h"
+#include "core/archive/ArchiveMixdown.h"
+#include "core/audio/SongKind.h"
 #include "core/tuning/SolfeggioTargets.h"
 
 #include <charconv>
@@ -11,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <stdlib.h>
 #include <thread>
 #include <unistd.h>
 
@@ -122,6 +125,29 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::o
     return options;
 }
 
+// Where the mixes of multitrack archives wait for their conversion; removed with its contents.
+class MixFolder {
+public:
+    ~MixFolder() {
+        std::error_code ec;
+        if (!m_path.empty())
+            fs::remove_all(m_path, ec);
+    }
+    // The folder, made on first use; empty when it cannot be made.
+    const std::string& path() {
+        if (m_path.empty()) {
+            std::error_code ec;
+            std::string pattern = (fs::temp_directory_path(ec) / "sonavel-convert-XXXXXX").string();
+            if (!ec && ::mkdtemp(pattern.data()))
+                m_path = pattern;
+        }
+        return m_path;
+    }
+
+private:
+    std::string m_path;
+};
+
 } // namespace
 
 int runConvertCommand(const CommandContext& context) {
@@ -131,13 +157,16 @@ int runConvertCommand(const CommandContext& context) {
         return kExitUsage;
     }
     if (options->help) {
-        context.out << "Usage: sonavel-cli " << kSynopsis
-                    << "\n\nRetunes each song by the target's offset and writes \"<target> Hz-<file name>\" "
-                       "(MP3 data)\n"
-                       "into the application folder's CONVERT folder or DIR. Songs not tuned to 440 Hz are\n"
-                       "refused unless --force. -j runs N conversions at once (default: one per core).\n"
-                       "Prints each written file; exit status 0 all converted, 1 any failed or refused,\n"
-                       "130 interrupted.\n";
+        context.out
+            << "Usage: sonavel-cli " << kSynopsis
+            << "\n\nRetunes each song by the target's offset and writes \"<target> Hz-<file name>\" "
+               "(MP3 data)\n"
+               "into the application folder's CONVERT folder or DIR. A KZB multitrack archive is\n"
+               "converted as the mix of its tracks at their loaded volumes (\"<target> Hz-<name>.mp3\").\n"
+               "Songs not tuned to 440 Hz are\n"
+               "refused unless --force. -j runs N conversions at once (default: one per core).\n"
+               "Prints each written file; exit status 0 all converted, 1 any failed or refused,\n"
+               "130 interrupted.\n";
         return kExitOk;
     }
 
@@ -155,17 +184,38 @@ int runConvertCommand(const CommandContext& context) {
     std::vector<ConvertJob> jobs;
     std::map<std::string, std::string> resultOwner;
     int failed = 0;
+    MixFolder mixes;
+    engine::Engine mixEngine; // decoding only
     for (const std::string& file : options->files) {
+        std::string source = file;
+        std::string resultName = fs::path(file).filename().string();
+        if (core::songKindOf(file) == core::SongKind::Archive) {
+            // A multitrack archive is converted as its mix at the tracks' loaded volumes.
+            resultName = fs::path(file).stem().string() + ".mp3";
+            if (mixes.path().empty()) {
+                context.err << "sonavel-cli: " << file << ": no temporary folder for its mix\n";
+                ++failed;
+                continue;
+            }
+            source = (fs::path(mixes.path()) /
+                      (std::to_string(jobs.size()) + "-" + fs::path(file).stem().string() + ".wav"))
+                         .string();
+            const core::MixdownResult mixed = core::mixdownArchiveFile(mixEngine, file, std::nullopt, source);
+            if (!mixed.ok) {
+                context.err << "sonavel-cli: " << file << ": " << mixed.message << "\n";
+                ++failed;
+                continue;
+            }
+        }
         const std::string result =
-            (outFolder / (std::string(options->target->caption) + "-" + fs::path(file).filename().string()))
-                .string();
+            (outFolder / (std::string(options->target->caption) + "-" + resultName)).string();
         if (auto [it, fresh] = resultOwner.emplace(result, file); !fresh) {
             context.err << "sonavel-cli: " << file << ": its result " << result << " would replace that of "
                         << it->second << "; skipped\n";
             ++failed;
             continue;
         }
-        jobs.push_back({file, result});
+        jobs.push_back({source, result, source == file ? std::string() : file});
     }
 
     ConvertBatchOptions batch;
