@@ -14,7 +14,8 @@ namespace sonavel::core {
 MixdownResult mixdownArchiveFolder(engine::Engine& engine, const std::string& folder,
                                    const std::array<int, kMaxArchiveTracks>& sliderValues,
                                    const std::string& wavPath,
-                                   const std::function<bool(std::int64_t bytes)>& progress) {
+                                   const std::function<bool(std::int64_t bytes)>& progress,
+                                   std::int64_t byteLimit) {
     MixdownResult result;
     ArchiveTrackSet set = buildArchiveTracks(engine, folder, ArchiveMixUse::Decode);
     result.tracks = set.count();
@@ -41,7 +42,7 @@ MixdownResult mixdownArchiveFolder(engine::Engine& engine, const std::string& fo
         if (got <= 0)
             break;
         const std::int64_t mixed = engine.channelGetPosition(set.mixer);
-        if (mixed > kMixdownByteLimit)
+        if (mixed > byteLimit)
             break;
         if (progress && !progress(mixed)) {
             result.cancelled = true;

@@ -29,11 +29,13 @@ struct MixdownResult {
 };
 
 // progress(bytes mixed so far) runs after every block; returning false stops the mix (the
-// file is still finished and valid, only shorter).
+// file is still finished and valid, only shorter). The mix stops after the first block that
+// takes it past `byteLimit`.
 MixdownResult mixdownArchiveFolder(engine::Engine& engine, const std::string& folder,
                                    const std::array<int, kMaxArchiveTracks>& sliderValues,
                                    const std::string& wavPath,
-                                   const std::function<bool(std::int64_t bytes)>& progress = {});
+                                   const std::function<bool(std::int64_t bytes)>& progress = {},
+                                   std::int64_t byteLimit = kMixdownByteLimit);
 
 // The track sliders as an archive's load leaves them: 27 on every track, the third (the lyric
 // track of a three-track song) at 127, silent.

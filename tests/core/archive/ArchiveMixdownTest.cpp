@@ -84,6 +84,28 @@ TEST_F(ArchiveMixdown, SliderVolumesGiveSilentHalfAndAlmostFullTracksAndHeaderSi
     EXPECT_EQ(engine.channelCount(), 0u) << "every channel of the mix is freed";
 }
 
+TEST_F(ArchiveMixdown, ALongMixStopsAfterTheBlockPastTheLimitWithMatchingHeaderSizes) {
+    unpack({wavMember("A.wav", sine(300.0, 2.0, 44100, 2, 0.3f))});
+    constexpr std::int64_t kLimit = 100000; // the real limit is 41807079 bytes, about 237 s
+    std::vector<std::int64_t> seen;
+    const auto result = core::mixdownArchiveFolder(
+        engine, tmpk, {1, 1, 1}, wav,
+        [&](std::int64_t bytes) {
+            seen.push_back(bytes);
+            return true;
+        },
+        kLimit);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_GT(result.dataBytes, kLimit);
+    EXPECT_LE(result.dataBytes, kLimit + core::kMixdownBlockBytes);
+    const auto bytes = readAll(wav);
+    EXPECT_EQ(le32(bytes, 40), static_cast<std::uint32_t>(result.dataBytes));
+    EXPECT_EQ(bytes.size(), 44u + static_cast<std::size_t>(result.dataBytes));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), core::kMixdownBlockBytes) << "progress after every block of 20000 bytes";
+    EXPECT_LE(seen.back(), kLimit);
+}
+
 TEST_F(ArchiveMixdown, OnlyTheFirstThreeAudioMembersAreMixed) {
     unpack({wavMember("a.wav", sine(300.0, 0.5, 44100, 2, 0.2f)),
             wavMember("B.wav", sine(700.0, 0.5, 44100, 2, 0.2f)),
