@@ -63,6 +63,8 @@ TEST_F(ArchiveControllerTest, LoadPreparesTheTracksAndPlayStartsThemWithTheInfor
     for (int t = 0; t < 3; ++t)
         EXPECT_TRUE(box(t).isChecked()) << t;
     EXPECT_EQ(text("lblTime"), QStringLiteral("0:02"));
+    EXPECT_TRUE(songRecord().HasSyncedLyrics) << "the SYLT frame of ZZZZ.MP3";
+    EXPECT_TRUE(window().timerRunning("tmrSYLTmp3"));
     EXPECT_FALSE(shown("KZBTitle")) << "the labels wait for Play";
 
     ASSERT_TRUE(press("CmdPlw"));
@@ -113,6 +115,22 @@ TEST_F(ArchiveControllerTest, TheLyricsFileIsShownAndTheTimeComesFromTrackZero) 
     EXPECT_TRUE(lyrics->tables().HasLyrics);
     ASSERT_TRUE(waitUntil([&] { return text("lblS") == QStringLiteral("01"); }));
     EXPECT_EQ(text("lblM"), QStringLiteral("00"));
+}
+
+TEST_F(ArchiveControllerTest, ReleasingTheBarMovesEveryTrackAndTheLengthFollowsTheTempo) {
+    loadAndPlay(20.0);
+    window().control<QAbstractSlider>("Hstempo")->setValue(10);
+    auto& bar = *window().control<QAbstractSlider>("Sldposition");
+    EXPECT_EQ(bar.maximum(), 20);
+    emit bar.sliderPressed();
+    bar.setValue(12);
+    emit bar.sliderReleased();
+    engine::Engine& e = shell().engine();
+    for (int t = 0; t < 2; ++t) {
+        const engine::Handle track = songRecord().TrackHandles[static_cast<std::size_t>(t)];
+        EXPECT_NEAR(e.channelBytes2Seconds(track, e.channelGetPosition(track)), 12.0, 0.3) << t;
+    }
+    EXPECT_EQ(text("lblTime"), QStringLiteral("00:18")) << "20 s at a rate of 1.1 (UpdatePosMTK)";
 }
 
 TEST_F(ArchiveControllerTest, StopOffersTheMixdownWhichSavesAWavAndEmptiesTheArchiveFolder) {
