@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace sonavel::engine;
 using sonavel::testsupport::generated;
@@ -204,4 +206,38 @@ TEST(EngineMixer, BadSourcesAreRefusedWithTheirReason) {
     EXPECT_EQ(engine.mixerCreate(44100, 3, 0), 0u);
     EXPECT_EQ(engine.errorGetCode(), ErrorCode::IllegalParam);
     EXPECT_EQ(engine.channelGetLength(mixer), -1);
+}
+
+// On a real-time output the mixing thread pulls the sources while this thread changes them:
+// volumes, tempo, pitch and group seeks arrive between blocks, and the mix goes on.
+TEST(EngineMixer, APlayedMixTakesChangesFromAnotherThreadWhilePlaying) {
+    const TempDir dir;
+    Engine engine;
+    ASSERT_TRUE(engine.init(-1, 44100)) << static_cast<int>(engine.errorGetCode());
+    const Handle mixer = engine.mixerCreate(44100, 2, flags::kMixerEnd | flags::kMixerNonStop);
+    std::vector<Handle> stems;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        stems.push_back(stem(engine, constantWav(dir, name, 0.1f, 5.0)));
+        ASSERT_TRUE(engine.mixerAddChannel(mixer, stems.back(), 0));
+    }
+    ASSERT_TRUE(engine.channelPlay(mixer, false));
+    for (int round = 0; round < 40; ++round) {
+        for (const Handle s : stems) {
+            engine.channelSetAttribute(s, Attribute::Volume, static_cast<float>(round % 5) / 4.0f);
+            engine.channelSetAttribute(s, Attribute::TempoPercent, static_cast<float>(round % 3) * 5.0f);
+            engine.channelSetAttribute(s, Attribute::TempoPitch, -0.32f);
+        }
+        std::vector<ChannelPosition> targets;
+        for (const Handle s : stems)
+            targets.push_back({s, engine.channelSeconds2Bytes(s, 0.05 * round)});
+        ASSERT_TRUE(engine.channelSetPositions(targets));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (const Handle s : stems)
+        EXPECT_NEAR(engine.channelBytes2Seconds(s, engine.channelGetPosition(s)),
+                    engine.channelBytes2Seconds(stems[0], engine.channelGetPosition(stems[0])), 0.05);
+    EXPECT_NE(engine.channelIsActive(mixer), ActiveState::Stopped);
+    EXPECT_TRUE(engine.channelFree(mixer));
+    for (const Handle s : stems)
+        EXPECT_TRUE(engine.channelFree(s));
 }
