@@ -158,6 +158,19 @@ constexpr ControlDef kOffscreen[] = {
     off(78, "GENERE", K::TextBox),
     // The period in seconds of chkBPMCallback's beat reports.
     off(79, "txtBpmPeriod", K::TextBox, "10", "Seconds between beat readings"),
+    // Multitrack archive: track volumes and audible boxes, information labels, mixdown progress
+    slider(80, "Slider2(0)", K::VSlider, "Music Track", 1, 127, 1),
+    slider(81, "Slider2(1)", K::VSlider, "VOICE", 1, 127, 50),
+    slider(82, "Slider2(2)", K::VSlider, {}, 1, 127, 10),
+    off(83, "Check1(0)", K::CheckBox),
+    off(84, "Check1(1)", K::CheckBox),
+    off(85, "Check1(2)", K::CheckBox),
+    hiddenOff(off(86, "KZBTitle", K::Label)),
+    hiddenOff(off(87, "KZBArtista", K::Label)),
+    hiddenOff(off(88, "KZBEditore", K::Label)),
+    hiddenOff(off(89, "KZBDisco", K::Label)),
+    hiddenOff(off(90, "KZBTono", K::Label)),
+    hiddenOff(slider(91, "Pbregg", K::HSlider, {}, 0, 100, 0)),
 };
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "ui/app/QtText.h"
 #include "ui/app/ShellController.h"
 #include "ui/audio/BeatController.h"
+#include "ui/archive/ArchiveController.h"
+#include "ui/archive/MixdownController.h"
 #include "ui/audio/LoadController.h"
 #include "ui/audio/PlayerController.h"
 #include "ui/audio/PositionController.h"
@@ -77,6 +79,8 @@ void MainWindow::createControllers() {
     auto* midi = new MidiPlayController(*this, m_ctx, *lyrics, *effects, *settings);
     new LyricsPrintController(*this, m_ctx, lyrics->tables());
     new BeatController(*this, m_ctx);
+    auto* archive = new ArchiveController(*this, m_ctx);
+    auto* mixdown = new MixdownController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 
     // The controllers meet through signals, wired here and nowhere else.
@@ -99,6 +103,14 @@ void MainWindow::createControllers() {
     connect(m_menus, &MenuController::exitRequested, m_shell, &ShellController::exitFromMenu);
     connect(convert, &ConvertController::convertedFileReady, output, &OutputController::runOutput);
     connect(m_shell, &ShellController::ending, convert, &ConvertController::abandon);
+    archive->links() = {
+        .Show_Lyrics = [lyrics](const std::string& text) { return lyrics->Show_Lyrics(text); },
+        .showSylt = [lyrics](const core::SyltEntries& entries) { return lyrics->showSylt(entries); },
+        .compressorSwitch = [effects] { effects->compressorSwitch(); },
+        .prepareMultitrackPitchPanel = [effects] { effects->PreparePitchPanel(PitchPanelKind::Multitrack); },
+    };
+    connect(archive, &ArchiveController::outputReopenRequested, m_shell, &ShellController::PerPausa);
+    connect(mixdown, &MixdownController::outputReopenRequested, m_shell, &ShellController::PerPausa);
 }
 
 void MainWindow::buildControls() {

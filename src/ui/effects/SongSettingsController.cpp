@@ -9,6 +9,8 @@
 #include <QAbstractSlider>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace sonavel::ui {
 
 namespace {
@@ -36,14 +38,14 @@ void SongSettingsController::save() {
     const std::string& song = m_ctx.song.CurrentSongPath;
     if (song.empty())
         return;
-    const auto file = core::songSettingsPath(m_ctx.appFolder, song);
-    if (core::lastCharsUpper(m_ctx.song.PreparedSongPath, 3) == "KZB") {
-        // The multitrack layout needs the archive's track controls, which this window does
-        // not have yet: nothing is written rather than a file missing its tracks.
-        return;
-    }
-    const bool midi = endsWithLower(song, "mid") || endsWithLower(song, "kar");
-    const bool written = midi ? SaveMidi(file) : SaveAudio(file);
+    const bool multi = core::lastCharsUpper(m_ctx.song.PreparedSongPath, 3) == "KZB";
+    const bool midi = !multi && (endsWithLower(song, "mid") || endsWithLower(song, "kar"));
+    bool written = false;
+    if (multi)
+        written = SaveMulti(core::songSettingsPath(m_ctx.appFolder, m_ctx.song.PreparedSongPath));
+    else
+        written = midi ? SaveMidi(core::songSettingsPath(m_ctx.appFolder, song))
+                       : SaveAudio(core::songSettingsPath(m_ctx.appFolder, song));
     if (!written) {
         m_ctx.dialogs.message(QStringLiteral("The settings of this song could not be saved."),
                               QStringLiteral("Sonavel"), MessageIcon::Error, MessageButtons::Ok);
@@ -75,6 +77,28 @@ bool SongSettingsController::SaveMidi(const std::filesystem::path& file) {
     for (std::size_t band = 0; band < s.eq.size(); ++band)
         s.eq[band] = whole(*m_panel.SldEq[band]);
     return core::writeSongSettings(file, core::formatMidiSettings(s));
+}
+
+bool SongSettingsController::SaveMulti(const std::filesystem::path& file) {
+    core::MultitrackSongSettings s;
+    s.equaliserButton = m_panel.Chkequalizer.isChecked();
+    s.tempo = whole(m_panel.Hstempo);
+    s.pitch = whole(m_panel.HscrollTempo);
+    if (m_panel.Slider1) // the mixer's master slider, when the layout has one; else 0
+        s.master = whole(*m_panel.Slider1);
+    for (std::size_t band = 0; band < s.eq.size(); ++band)
+        s.eq[band] = whole(*m_panel.SldEq[band]);
+    const int tracks = std::clamp(m_ctx.song.TrackCount, 0, static_cast<int>(m_panel.Slider2.size()));
+    for (int t = 0; t < tracks; ++t) {
+        const auto i = static_cast<std::size_t>(t);
+        s.tracks.push_back({whole(*m_panel.Slider2[i]), m_panel.Check1[i]->isChecked() ? 1 : 0});
+    }
+    s.compressorOn = m_panel.Chkphaser.isChecked();
+    s.compressorLevel = whole(m_panel.Sldphaser1);
+    s.volume = whole(m_panel.SldVolume);
+    s.reverbOn = m_panel.ChkRev.isChecked();
+    s.reverbLevel = whole(m_panel.Sldrev);
+    return core::writeSongSettings(file, core::formatMultitrackSettings(s));
 }
 
 void SongSettingsController::ModAudio() {

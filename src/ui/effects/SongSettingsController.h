@@ -31,6 +31,7 @@ private:
     bool SaveAudio(const std::filesystem::path& file);
     bool SaveMidi(const std::filesystem::path& file);
     void restoreSoundFont(const std::string& path);
+    bool SaveMulti(const std::filesystem::path& file);
 
     SongSettingsPanel m_panel;
     ShellContext& m_ctx;

@@ -18,6 +18,15 @@ SongSettingsPanel SongSettingsPanel::resolve(const WindowParts& parts) {
         parts.require<QAbstractSlider>("Vscroll1"),
         parts.require<QAbstractSlider>("Sldvol"),
         parts.require<QLabel>("LblPitch"),
+        parts.require<QAbstractSlider>("Hstempo"),
+        parts.require<QAbstractSlider>("HscrollTempo"),
+        parts.requireAll<QAbstractSlider, 3>("Slider2"),
+        parts.requireAll<QAbstractButton, 3>("Check1"),
+        parts.require<QAbstractButton>("Chkphaser"),
+        parts.require<QAbstractSlider>("Sldphaser(1)"),
+        parts.require<QAbstractButton>("ChkRev"),
+        parts.require<QAbstractSlider>("Sldrev"),
+        parts.control<QAbstractSlider>("Slider1"),
     };
 }
 
