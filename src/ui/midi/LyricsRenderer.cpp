@@ -71,6 +71,12 @@ QImage LyricsRenderer::TypeItX5Pic(const core::LyricsFrame& frame, QSize size, c
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(inks.background);
     QPainter painter(&image);
+    paint(painter, frame, size, inks);
+    return image;
+}
+
+void LyricsRenderer::paint(QPainter& painter, const core::LyricsFrame& frame, QSize size,
+                           const LyricsInks& inks) {
     const core::LyricsFont request = core::LyricsLayout::SetLyricsFont();
     const core::LyricsLayout::Measure measure = [this, &request](std::string_view text, std::int32_t width) {
         return textWidth(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), request, width);
@@ -91,7 +97,7 @@ QImage LyricsRenderer::TypeItX5Pic(const core::LyricsFrame& frame, QSize size, c
             painter.drawText(rect, flags, qs(row.sung));
         }
     }
-    return image;
+    painter.setClipping(false);
 }
 
 } // namespace sonavel::ui

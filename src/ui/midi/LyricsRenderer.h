@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QSize>
 
+class QPainter;
+
 namespace sonavel::ui {
 
 struct LyricsInks {
@@ -25,6 +27,9 @@ class LyricsRenderer {
 public:
     // The display of `frame` on a picture of `size` pixels (LyricsPanelWidth is its width).
     QImage TypeItX5Pic(const core::LyricsFrame& frame, QSize size, const LyricsInks& inks);
+    // The rows of `frame` painted over whatever `painter` holds, on a display of `size` in the
+    // painter's own units: a scaled painter draws the same display as vector text at any size.
+    void paint(QPainter& painter, const core::LyricsFrame& frame, QSize size, const LyricsInks& inks);
 
     // The font `request` asks for with its average character width set to `width` pixels: a
     // sans-serif face of the requested cell height and weight ("Tahoma" where installed).
