@@ -103,6 +103,26 @@ TEST_F(ConsoleTest, EveryShownControlOfTheGrownAreaTakesTheMouseAtItsCentre) {
     }
 }
 
+TEST_F(ConsoleTest, TabReachesTheGrownAreaButNothingOutOfSight) {
+    ASSERT_TRUE(startConsole());
+    QApplication::processEvents();
+    std::set<QString> reached;
+    QWidget* w = &window();
+    do {
+        w = w->nextInFocusChain();
+        const bool takesTab =
+            (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&window());
+        if (!takesTab || !client()->isAncestorOf(w))
+            continue;
+        reached.insert(w->objectName());
+        const QRect place(w->mapTo(client(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(client()->rect().contains(place)) << w->objectName().toStdString();
+    } while (w != &window());
+    for (const char* name :
+         {"ChkRev", "CmdKara", "cmdKaraokeWindowShow", "Chkequalizer", "SldEq(3)", "Title"})
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << name;
+}
+
 TEST_F(ConsoleTest, ClickingTheReverbBoxAttachesTheReverb) {
     ASSERT_TRUE(startConsole());
     auto* effects = window().controller<ui::EffectsController>();
