@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -79,9 +80,58 @@ int main(int argc, char** argv) {
     const double perFrameMs = 1000.0 * cpu / frames;
     std::printf("karaoke redraw, 1920 x 1080: %d frames, %.3f ms CPU per frame (%.3f ms wall)\n", frames,
                 perFrameMs, 1000.0 * wall / frames);
+    // The background alone: what the text adds on top of filling the surface.
+    const double fill0 = cpuSeconds();
+    for (int i = 0; i < frames; ++i) {
+        QPainter painter(&surface);
+        screen.paintDisplay(painter, surface.size(), nullptr, inks);
+    }
+    std::printf("of which the background fill: %.3f ms CPU per frame\n",
+                1000.0 * (cpuSeconds() - fill0) / frames);
     std::printf("every frame redrawn at %.0f Hz: %.1f %% of a core\n", refreshHz,
                 100.0 * perFrameMs * refreshHz / 1000.0);
     std::printf("redrawn on change, %.0f syllables a second: %.1f %% of a core\n", syllablesPerSecond,
                 100.0 * perFrameMs * syllablesPerSecond / 1000.0);
+
+    // The live screen: the window itself at 1920 x 1080, polling at the display's rate while the
+    // display moves on by one syllable `syllables` times a second, for ten seconds.
+    std::size_t record = 1;
+    qint64 version = 0;
+    sonavel::core::LyricsFrame live = sonavel::core::LyricsLayout::forRecord(tables, record);
+    sonavel::ui::KaraokeSource source;
+    source.frame = [&] { return &live; };
+    source.inks = [&] { return inks; };
+    source.version = [&] { return version; };
+    sonavel::ui::KaraokeScreen window(source);
+    // As open() does, but at the full-HD size whatever the offscreen screen's size.
+    window.setGeometry(0, 0, 1920, 1080);
+    window.show();
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &window, &sonavel::ui::KaraokeScreen::refresh);
+    poll.start(static_cast<int>(1000.0 / refreshHz));
+    QTimer singer;
+    QObject::connect(&singer, &QTimer::timeout, [&] {
+        record = 1 + record % (records - 1);
+        live = sonavel::core::LyricsLayout::forRecord(tables, record);
+        ++version;
+    });
+    singer.start(static_cast<int>(1000.0 / syllablesPerSecond));
+    int painted = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        explicit PaintCounter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            *count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(&painted);
+    window.installEventFilter(&counter);
+    QTimer::singleShot(10000, &app, &QCoreApplication::quit);
+    const double live0 = cpuSeconds();
+    QApplication::exec();
+    const double liveCpu = cpuSeconds() - live0;
+    std::printf("live screen %d x %d for 10 s, %.0f syllables a second: %d repaints, %.1f %% of a core\n",
+                window.width(), window.height(), syllablesPerSecond, painted, 100.0 * liveCpu / 10.0);
     return 0;
 }

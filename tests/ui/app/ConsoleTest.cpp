@@ -286,6 +286,20 @@ TEST_F(ConsoleTest, AChoiceThatCannotBeWrittenIsReportedAndNotShownAsKept) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
 }
 
+TEST(ConsoleChoice, AMissingOrDamagedSettingsFileMeansTheFixedWindow) {
+    shelltest::TempFolder folder;
+    EXPECT_FALSE(ui::ConsoleChoice::stored(folder.path()));
+    const std::pair<const char*, bool> cases[] = {
+        {"[window]\nconsole=true\n", true},   {"[window]\nconsole=false\n", false},
+        {"[window]\nconsole=maybe\n", false}, {"console=true\n", false}, // not in the window section
+        {"\xff\xfe\x01\x02\x03", false},      {"", false},
+    };
+    for (const auto& [text, console] : cases) {
+        folder.write("sonavel.ini", text);
+        EXPECT_EQ(ui::ConsoleChoice::stored(folder.path()), console) << text;
+    }
+}
+
 // The program itself: --console and the stored choice give the grown window, nothing gives
 // the fixed one.
 TEST_F(ConsoleTest, TheProgramStartsWithTheConsoleWhenAskedOrChosen) {
