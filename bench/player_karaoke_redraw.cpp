@@ -1,8 +1,9 @@
 // The karaoke screen's redraw on a 1920 x 1080 surface: the four-row display painted as
 // scaled vector text into a screen-sized image (what the raster backing store receives), one
-// syllable further at each frame, on the offscreen platform. Prints the CPU time per redraw
-// and the share of one core at the display's rate when every frame is redrawn, and when only
-// the frames that change are (the screen repaints after each syllable, `syllables` a second).
+// syllable further at each frame, on the offscreen platform. Prints the CPU time per whole
+// redraw and the share of one core if every frame at the display's rate were redrawn whole;
+// then runs the screen itself for ten seconds as it works: a whole redraw at each new
+// syllable (`syllables` a second) and the sweep's strip at every frame in between.
 //
 // usage: player_karaoke_redraw [frames = 600] [refresh Hz = 60] [syllables per second = 5]
 
@@ -102,6 +103,10 @@ int main(int argc, char** argv) {
     source.frame = [&] { return &live; };
     source.inks = [&] { return inks; };
     source.version = [&] { return version; };
+    source.syllable = [&] {
+        return std::optional<sonavel::ui::SungSyllable>(
+            {tables.SyllableTable[record].Length, 1000.0 / syllablesPerSecond});
+    };
     sonavel::ui::KaraokeScreen window(source);
     // As open() does, but at the full-HD size whatever the offscreen screen's size.
     window.setGeometry(0, 0, 1920, 1080);

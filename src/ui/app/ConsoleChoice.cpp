@@ -14,7 +14,9 @@ QString settingsFile(const std::filesystem::path& appFolder) {
 
 bool stored(const std::filesystem::path& appFolder) {
     const QSettings settings(settingsFile(appFolder), QSettings::IniFormat);
-    return settings.status() == QSettings::NoError && settings.value(kKey, false).toBool();
+    // Only the value store() writes counts: anything else in a damaged file means no.
+    return settings.status() == QSettings::NoError &&
+           settings.value(kKey).toString() == QLatin1String("true");
 }
 
 bool store(const std::filesystem::path& appFolder, bool console) {

@@ -28,6 +28,16 @@ ConsoleController::ConsoleController(WindowParts& window, ShellContext& context,
     };
     source.inks = [this] { return m_lyrics.inks(); };
     source.version = [this] { return m_picture3.image().cacheKey(); };
+    // The record drawn last is the one before SylIndex; its time runs until the next one's start.
+    source.syllable = [this]() -> std::optional<SungSyllable> {
+        const auto& table = m_lyrics.tables().SyllableTable;
+        const std::int32_t k = m_ctx.song.SylIndex - 1;
+        if (k < 1 || static_cast<std::size_t>(k) >= table.size())
+            return std::nullopt;
+        const auto record = static_cast<std::size_t>(k);
+        const double next = record + 1 < table.size() ? table[record + 1].StartMs : table[record].StartMs;
+        return SungSyllable{table[record].Length, next - table[record].StartMs};
+    };
     m_screen = new KaraokeScreen(std::move(source), window.windowWidget());
 
     for (const char* name : {"CmdKara", "cmdKaraokeWindowShow"})

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <string>
+
 class QPainter;
 
 namespace sonavel::ui {
@@ -34,6 +36,8 @@ public:
     // The font `request` asks for with its average character width set to `width` pixels: a
     // sans-serif face of the requested cell height and weight ("Tahoma" where installed).
     QFont fontFor(const core::LyricsFont& request, int width);
+    // The font a row of `rowText` is drawn with on a panel `panelWidth` pixels wide.
+    QFont rowFont(const std::string& rowText, int panelWidth);
     // Width in pixels of `text` drawn with fontFor(request, width).
     int textWidth(const QString& text, const core::LyricsFont& request, int width);
 

@@ -150,12 +150,13 @@ TEST_F(ConsoleTest, KaraokeScreenFollowsAMidiSongsSyllablesAndClosesOnEsc) {
                                                           lyrics().tables()));
     lyrics().tables().copyDisplayLines();
     const auto& table = lyrics().tables().SyllableTable;
-    // Two syllables in a row on one line: the second extends the sung part to the right.
-    std::size_t first = 1;
-    while (first + 1 < table.size() &&
-           (table[first].Line != table[first + 1].Line || table[first].Text.empty()))
-        ++first;
-    ASSERT_LT(first + 1, table.size());
+    // A syllable that follows another on its line: the sweep runs from the end of the one
+    // before to its own end.
+    std::size_t k = 2;
+    while (k < table.size() && (table[k - 1].Line != table[k].Line || table[k - 1].Text.empty() ||
+                                table[k].Text.empty() || table[k - 1].Line == 0))
+        ++k;
+    ASSERT_LT(k, table.size());
     songRecord().MidiPlaying = true;
     lyrics().lyricTime().MsPerTick = 1.0;
 
@@ -166,24 +167,34 @@ TEST_F(ConsoleTest, KaraokeScreenFollowsAMidiSongsSyllablesAndClosesOnEsc) {
     EXPECT_TRUE(screen->isFullScreen());
     QApplication::processEvents();
     EXPECT_EQ(screen->size(), screen->screen()->geometry().size());
+    qint64 clockMs = 1000;
+    screen->setClock([&] { return clockMs; });
 
-    // The MIDI clock reaches syllable `first`, then the next one.
-    auto reach = [&](std::size_t record) {
-        lyrics().lyricTime().LastLyricTick = static_cast<std::int32_t>(table[record].StartMs);
-        for (int i = 0; i < 64 && !(lyrics().lastFrame() && songRecord().SylIndex > std::int32_t(record));
-             ++i)
-            lyrics().timer1Tick();
-        screen->refresh();
-        return screen->grab().toImage();
-    };
-    const QImage before = reach(first);
-    const QImage after = reach(first + 1);
-    ASSERT_EQ(before.size(), screen->size());
-    const int endBefore = highlightEnd(before);
-    const int endAfter = highlightEnd(after);
-    EXPECT_GT(endBefore, 0) << "the sung part is highlighted";
-    EXPECT_GT(endAfter, endBefore + 10) << "the highlight moved on with the next syllable";
-    EXPECT_NE(before, after);
+    // The MIDI clock reaches syllable k (its lyric event is heard).
+    lyrics().lyricTime().LastLyricTick = static_cast<std::int32_t>(table[k].StartMs);
+    for (int i = 0; i < 64 && songRecord().SylIndex <= std::int32_t(k); ++i)
+        lyrics().timer1Tick();
+    ASSERT_EQ(songRecord().SylIndex, std::int32_t(k) + 1);
+    const QImage atStart = screen->grab().toImage();
+    clockMs += 40;
+    // Between two syllables only the swept strip is repainted, from pictures made at the
+    // screen's own size: the same pixels as a whole repaint.
+    const QRect strip = screen->sweepRect();
+    ASSERT_FALSE(strip.isEmpty());
+    const QImage stripOnly = screen->grab(strip).toImage();
+    const QImage during = screen->grab().toImage();
+    EXPECT_EQ(stripOnly.convertToFormat(QImage::Format_RGB32),
+              during.copy(strip).convertToFormat(QImage::Format_RGB32));
+    clockMs += 5000;
+    const QImage sung = screen->grab().toImage();
+    ASSERT_EQ(atStart.size(), screen->size());
+    const int endAtStart = highlightEnd(atStart);
+    const int endDuring = highlightEnd(during);
+    const int endSung = highlightEnd(sung);
+    EXPECT_GT(endAtStart, 0) << "the syllable before is sung";
+    EXPECT_GT(endDuring, endAtStart + 2) << "the highlight sweeps on";
+    EXPECT_GT(endSung, endDuring + 2) << "and reaches the syllable's end";
+    EXPECT_NE(atStart, sung);
 
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(screen, &esc);
@@ -208,6 +219,10 @@ TEST_F(ConsoleTest, KaraokeScreenIsBlankWhileTheLyricsPictureIsErased) {
     clickCentreOf("CmdKara");
     ui::KaraokeScreen* screen = karaokeScreen();
     ASSERT_NE(screen, nullptr);
+    qint64 clockMs = 0;
+    screen->setClock([&] { return clockMs; });
+    screen->grab();
+    clockMs = 10000; // the whole line swept
     EXPECT_GT(highlightEnd(screen->grab().toImage()), 0);
     window().control<ui::PictureBox>("Picture3")->clear(); // as Stop and the song's end do
     const QImage blank = screen->grab().toImage();
@@ -287,14 +302,14 @@ TEST_F(ConsoleTest, AChoiceThatCannotBeWrittenIsReportedAndNotShownAsKept) {
 }
 
 TEST(ConsoleChoice, AMissingOrDamagedSettingsFileMeansTheFixedWindow) {
-    shelltest::TempFolder folder;
-    EXPECT_FALSE(ui::ConsoleChoice::stored(folder.path()));
+    EXPECT_FALSE(ui::ConsoleChoice::stored(shelltest::TempFolder().path()));
     const std::pair<const char*, bool> cases[] = {
         {"[window]\nconsole=true\n", true},   {"[window]\nconsole=false\n", false},
         {"[window]\nconsole=maybe\n", false}, {"console=true\n", false}, // not in the window section
         {"\xff\xfe\x01\x02\x03", false},      {"", false},
     };
     for (const auto& [text, console] : cases) {
+        shelltest::TempFolder folder; // a new file each time: Qt keeps what it read of a file
         folder.write("sonavel.ini", text);
         EXPECT_EQ(ui::ConsoleChoice::stored(folder.path()), console) << text;
     }
