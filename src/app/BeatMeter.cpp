@@ -5,7 +5,7 @@
 
 namespace sonavel::app {
 
-BeatMeter::BeatMeter(engine::Engine& engine, QObject* parent) : QObject(parent), m_engine(engine) {
+BeatMeter::BeatMeter(QObject* parent) : QObject(parent) {
     connect(&m_periodic, &QTimer::timeout, this, [this] { measurePeriodicSpan(); });
     m_worker = std::thread([this] { work(); });
 }
@@ -74,11 +74,11 @@ void BeatMeter::work() {
             m_queue.pop_front();
         }
         float bpm = 0.0f;
-        const engine::Handle stream = m_engine.streamCreateFile(
+        const engine::Handle stream = m_decoder.streamCreateFile(
             request.path, engine::flags::kDecode | engine::flags::kFloat | engine::flags::kUnicode);
         if (stream != 0)
-            bpm = m_engine.bpmDecodeGet(stream, request.start, request.end,
-                                        engine::flags::kBpmMult2 | engine::flags::kFreeSource);
+            bpm = m_decoder.bpmDecodeGet(stream, request.start, request.end,
+                                         engine::flags::kBpmMult2 | engine::flags::kFreeSource);
         if (bpm > 0.0f)
             QMetaObject::invokeMethod(
                 this, [this, generation = request.generation, bpm] { deliver(generation, bpm); },

@@ -1,8 +1,9 @@
 #pragma once
 // The beats per minute of the playing audio song, measured off the window's thread: once over
 // the song's first 30 s at every play, and while periodic reports are on, again every period
-// over the stretch just heard. Measurements decode the file on the meter's worker thread;
-// results return as a signal on the owner's thread, and a result for an older request
+// over the stretch just heard. Measurements decode the file on the meter's worker thread,
+// through a decoding engine of the meter's own, so the player's channels and lock are never
+// touched. Results return as a signal on the owner's thread; a result for an older request
 // (another play, another song) is dropped. Owned by the beat controller; UI thread only.
 
 #include "engine/Engine.h"
@@ -27,7 +28,7 @@ public:
     static constexpr double kShortestPeriodicSpan = 12.0;
     static constexpr double kSongOpeningSeconds = 30.0;
 
-    explicit BeatMeter(engine::Engine& engine, QObject* parent = nullptr);
+    explicit BeatMeter(QObject* parent = nullptr);
     ~BeatMeter() override; // waits for a measurement under way
 
     // Measures `path` from 0 to 30 s (BpmStream); drops anything still pending.
@@ -57,7 +58,7 @@ private:
     void deliver(std::uint64_t generation, float bpm);
     void measurePeriodicSpan();
 
-    engine::Engine& m_engine;
+    engine::Engine m_decoder; // decoding only: no device; used on the worker thread
     QTimer m_periodic;
     std::string m_periodicPath;
     double m_periodicSpan = kShortestPeriodicSpan;

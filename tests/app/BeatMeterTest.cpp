@@ -39,8 +39,7 @@ protected:
     }
 
     testsupport::TempDir songs;
-    engine::Engine engine; // decoding only: no device
-    BeatMeter meter{engine};
+    BeatMeter meter;
     std::vector<float> readings;
 };
 

@@ -14,8 +14,7 @@ constexpr int kLongestPeriod = 3600;
 } // namespace
 
 BeatController::BeatController(WindowParts& window, ShellContext& context)
-    : QObject(window.windowWidget()), m_panel(BeatPanel::resolve(window)), m_ctx(context),
-      m_meter(context.engine) {
+    : QObject(window.windowWidget()), m_panel(BeatPanel::resolve(window)), m_ctx(context) {
     m_panel.txtBpmPeriod.setValidator(new QIntValidator(1, kLongestPeriod, &m_panel.txtBpmPeriod));
     connect(&m_meter, &app::BeatMeter::measured, this, &BeatController::show);
     connect(&m_panel.chkBPMCallback, &QAbstractButton::clicked, this, &BeatController::periodicSwitch);
