@@ -1,22 +1,12 @@
 #include "app/ArchiveSongPlayer.h"
 
+#include "app/ChannelSeconds.h"
+
 #include "core/archive/ArchiveTrackSet.h"
 
 #include <algorithm>
 
 namespace sonavel::app {
-
-namespace {
-std::optional<double> secondsAt(const engine::Engine& e, engine::Handle h) {
-    const std::int64_t bytes = e.channelGetPosition(h);
-    if (bytes < 0)
-        return std::nullopt;
-    const double seconds = e.channelBytes2Seconds(h, bytes);
-    if (seconds < 0)
-        return std::nullopt;
-    return seconds;
-}
-} // namespace
 
 ArchiveSongPlayer::ArchiveSongPlayer(engine::Engine& engine, SongRecord& song, std::string unpackFolder)
     : m_engine(engine), m_song(song), m_folder(std::move(unpackFolder)) {}
@@ -78,7 +68,7 @@ std::optional<double> ArchiveSongPlayer::position() const {
 }
 
 std::optional<double> ArchiveSongPlayer::elapsedSeconds() const {
-    return secondsAt(m_engine, m_song.TrackHandles[0]);
+    return channelSeconds(m_engine, m_song.TrackHandles[0]);
 }
 
 double ArchiveSongPlayer::length() const {

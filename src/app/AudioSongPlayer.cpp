@@ -1,5 +1,7 @@
 #include "app/AudioSongPlayer.h"
 
+#include "app/ChannelSeconds.h"
+
 namespace sonavel::app {
 
 AudioSongPlayer::AudioSongPlayer(engine::Engine& engine, engine::Handle& playbackHandle,
@@ -48,13 +50,7 @@ std::optional<double> AudioSongPlayer::position() const {
 }
 
 std::optional<double> AudioSongPlayer::elapsedSeconds() const {
-    const std::int64_t bytes = m_engine.channelGetPosition(m_handle);
-    if (bytes < 0)
-        return std::nullopt;
-    const double seconds = m_engine.channelBytes2Seconds(m_handle, bytes);
-    if (seconds < 0)
-        return std::nullopt;
-    return seconds;
+    return channelSeconds(m_engine, m_handle);
 }
 
 double AudioSongPlayer::length() const {

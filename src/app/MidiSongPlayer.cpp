@@ -1,5 +1,7 @@
 #include "app/MidiSongPlayer.h"
 
+#include "app/ChannelSeconds.h"
+
 #include <cmath>
 
 namespace sonavel::app {
@@ -49,13 +51,7 @@ std::optional<double> MidiSongPlayer::position() const {
 }
 
 std::optional<double> MidiSongPlayer::elapsedSeconds() const {
-    const std::int64_t bytes = m_engine.channelGetPosition(m_handle);
-    if (bytes < 0)
-        return std::nullopt;
-    const double seconds = m_engine.channelBytes2Seconds(m_handle, bytes);
-    if (seconds < 0)
-        return std::nullopt;
-    return seconds;
+    return channelSeconds(m_engine, m_handle);
 }
 
 double MidiSongPlayer::length() const {

@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include "app/ArchiveSongPlayer.h"
+#include "app/ChannelSeconds.h"
 #include "app/SongPlayerFactory.h"
 #include "core/audio/TimeFormat.h"
 
@@ -201,16 +202,6 @@ void Session::setVolume(float gain) {
 
 namespace {
 constexpr double kTicksPerBarStep = 120.0; // a MIDI song's bar counts ticks / 120
-
-std::optional<double> secondsAt(const engine::Engine& e, engine::Handle h) {
-    const std::int64_t bytes = e.channelGetPosition(h);
-    if (bytes < 0)
-        return std::nullopt;
-    const double seconds = e.channelBytes2Seconds(h, bytes);
-    if (seconds < 0)
-        return std::nullopt;
-    return seconds;
-}
 } // namespace
 
 std::optional<double> Session::handlePosition() const {
@@ -221,11 +212,11 @@ std::optional<double> Session::handlePosition() const {
             return std::nullopt;
         return static_cast<double>(ticks) / kTicksPerBarStep;
     }
-    return secondsAt(m_engine, m_song.PlaybackHandle);
+    return channelSeconds(m_engine, m_song.PlaybackHandle);
 }
 
 std::optional<double> Session::handleElapsed() const {
-    return secondsAt(m_engine, m_song.PlaybackHandle);
+    return channelSeconds(m_engine, m_song.PlaybackHandle);
 }
 
 void Session::seekHandles(double barValue) {

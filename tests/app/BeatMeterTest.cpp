@@ -1,6 +1,7 @@
 // The beat meter: a reading of a song's opening, periodic readings of the stretch just heard,
 // and results of cancelled requests that never arrive.
 #include "app/BeatMeter.h"
+#include "app/CoreApplication.h"
 #include "support/AudioFixtures.h"
 #include "support/TempDir.h"
 
@@ -17,11 +18,7 @@ namespace {
 class BeatMeterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        ensureCoreApplication();
         QObject::connect(&meter, &BeatMeter::measured, [this](float bpm) { readings.push_back(bpm); });
     }
 

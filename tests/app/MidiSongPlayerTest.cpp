@@ -1,6 +1,7 @@
 // MIDI and KAR songs played through the session by their player: the stream in the song
 // record, length, bar position in ticks / 120, pause, seek, stop, the end and bad files.
 #include "app/MidiSongPlayer.h"
+#include "app/CoreApplication.h"
 #include "app/Session.h"
 #include "support/MidiFixtures.h"
 #include "support/TempDir.h"
@@ -19,11 +20,7 @@ namespace {
 class MidiSongPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        ensureCoreApplication();
         ASSERT_TRUE(engine.init(-1, 44100));
         testsupport::writeSineSoundFont(songs.file("sine.sf2"));
         const engine::Handle font = engine.midiFontInit(songs.file("sine.sf2"));

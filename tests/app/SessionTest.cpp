@@ -1,4 +1,5 @@
 #include "app/Session.h"
+#include "app/CoreApplication.h"
 #include "app/PlaybackMonitor.h"
 #include "app/SongPlayerFactory.h"
 #include "support/AudioFixtures.h"
@@ -18,11 +19,7 @@ namespace {
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        ensureCoreApplication();
         ASSERT_TRUE(engine.init(-1, 44100));
     }
     void TearDown() override { engine.free(); }
