@@ -151,6 +151,11 @@ constexpr ControlDef kOffscreen[] = {
     slider(73, "vcompr(0)", K::HSlider, "Gain Audio", 0, 20, 10),
     // The period in seconds of chkBPMCallback's beat reports.
     off(74, "txtBpmPeriod", K::TextBox, "10", "Seconds between beat readings"),
+    // Recorder: the armed labels, the count-in picture and the progress bar of the stop steps.
+    hiddenOff(off(75, "LblTm(0)", K::Label, " Record  On ")),
+    hiddenOff(off(76, "LblTm(1)", K::Label, " Press Play")),
+    hiddenOff(off(77, "PicStart", K::Image)),
+    hiddenOff(slider(78, "Pbregg", K::HSlider, {}, 0, 100, 0)),
 };
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "ui/healing/HealingController.h"
 #include "ui/healing/InfoController.h"
 #include "ui/midi/LyricsController.h"
+#include "ui/recorder/RecorderController.h"
 #include "ui/tuning/ConvertController.h"
 #include "ui/tuning/OutputController.h"
 #include "ui/tuning/TargetController.h"
@@ -73,6 +74,7 @@ void MainWindow::createControllers() {
     new EffectsController(*this, m_ctx);
     new SongSettingsController(*this, m_ctx);
     new BeatController(*this, m_ctx);
+    auto* recorder = new RecorderController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 
     // The controllers meet through signals, wired here and nowhere else.
@@ -90,6 +92,10 @@ void MainWindow::createControllers() {
     connect(m_menus, &MenuController::exitRequested, m_shell, &ShellController::exitFromMenu);
     connect(convert, &ConvertController::convertedFileReady, output, &OutputController::runOutput);
     connect(m_shell, &ShellController::ending, convert, &ConvertController::abandon);
+    connect(recorder, &RecorderController::errorReported, m_shell, &ShellController::Error_);
+    connect(recorder, &RecorderController::timer3StopRequested, healing, &HealingController::stopTimer3);
+    connect(recorder, &RecorderController::outputReopenRequested, m_shell, &ShellController::PerPausa);
+    connect(m_shell, &ShellController::ending, recorder, &RecorderController::abandon);
 }
 
 void MainWindow::buildControls() {

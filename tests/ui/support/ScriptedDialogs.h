@@ -24,6 +24,7 @@ public:
     std::optional<QString> openFile(const ui::FileRequest& request) override;
     std::optional<QString> saveFile(const ui::FileRequest& request) override;
     void wait(int ms) override { waits.push_back(ms); }
+    void waitPainting(int ms) override { paintingWaits.push_back(ms); }
 
     std::deque<ui::MessageAnswer> answers;
     std::deque<std::optional<QString>> files;
@@ -32,6 +33,7 @@ public:
     std::vector<RecordedMessage> messages;
     std::vector<ui::FileRequest> fileRequests;
     std::vector<int> waits;
+    std::vector<int> paintingWaits;
 };
 
 } // namespace sonavel::uitest
