@@ -51,6 +51,17 @@ bool VoiceBuffer::append(const void* data, std::uint32_t bytes) {
     return !cut;
 }
 
+void VoiceBuffer::dropLeadingFrames(std::uint32_t frames) {
+    if (m_length <= kRecorderWavHeaderBytes)
+        return;
+    const std::uint32_t recorded = m_length - static_cast<std::uint32_t>(kRecorderWavHeaderBytes);
+    const std::uint32_t drop =
+        std::min<std::uint64_t>(std::uint64_t{frames} * kFrameBytes, recorded) / kFrameBytes * kFrameBytes;
+    std::memmove(m_buffer.data() + kRecorderWavHeaderBytes, m_buffer.data() + kRecorderWavHeaderBytes + drop,
+                 recorded - drop);
+    m_length -= drop;
+}
+
 void VoiceBuffer::finish() {
     if (m_length >= kRecorderWavHeaderBytes)
         setRecorderWavSizes(m_buffer.data(), m_length);

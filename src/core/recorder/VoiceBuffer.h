@@ -26,6 +26,9 @@ public:
     // False when recording must stop: the buffer could not grow or the limit is reached (the
     // part that fits is kept).
     bool append(const void* data, std::uint32_t bytes);
+    // Drops the first `frames` recorded frames (the voice captured before the song was heard),
+    // at most what was recorded. Not while the capture channel runs.
+    void dropLeadingFrames(std::uint32_t frames);
     // Patches the header's size fields for what was recorded (an empty buffer stays empty).
     void finish();
     void release();

@@ -5,6 +5,7 @@
 #include "core/recorder/LiveTrackEncoding.h"
 #include "core/recorder/RecordingSave.h"
 #include "core/recorder/RecordingTag.h"
+#include "core/recorder/TakeAlignment.h"
 #include "core/recorder/TrackMixdown.h"
 #include "ui/app/QtText.h"
 #include "ui/recorder/LevelWindow.h"
@@ -30,6 +31,7 @@ constexpr const char* kLiveTrack = "LiveTrack.wav";
 constexpr const char* kEncoderOutput = "output.mp3";
 // Timers a recording holds still during the count-in.
 constexpr const char* kPlayerTimers[] = {"TimTps", "tmrMidiTest", "Timer1", "tmrSYLTmp3"};
+constexpr int kLeadReadingMs = 1000;
 
 bool isMidi(const std::string& path) {
     return core::songKindOf(path) == core::SongKind::Midi;
@@ -124,8 +126,25 @@ void RecorderController::StartRecording() {
     core::VoiceBuffer* voice = &r.RecordBuffer;
     r.RecordChannel = m_ctx.engine.recordStart(
         44100, 2, 0, [voice](const void* data, std::uint32_t bytes) { return voice->append(data, bytes); });
-    if (r.RecordChannel == 0)
+    m_voiceLeadFrames = 0;
+    if (r.RecordChannel == 0) {
         r.RecordBuffer.release();
+        return;
+    }
+    // Once the song has played a while, how far the voice runs ahead of what is heard.
+    QTimer::singleShot(kLeadReadingMs, this, &RecorderController::measureVoiceLead);
+}
+
+void RecorderController::measureVoiceLead() {
+    const engine::Handle rec = m_ctx.recorder.RecordChannel;
+    const engine::Handle song = m_ctx.song.PlaybackHandle;
+    if (rec == 0 || song == 0)
+        return;
+    const std::int64_t voiceBytes = m_ctx.engine.recordGetPosition(rec);
+    const std::int64_t heard = m_ctx.engine.channelGetPosition(song);
+    if (heard < 0)
+        return;
+    m_voiceLeadFrames = core::voiceLeadFrames(voiceBytes, m_ctx.engine.channelBytes2Seconds(song, heard));
 }
 
 bool RecorderController::writeVoiceTrack() {
@@ -171,6 +190,8 @@ void RecorderController::FinishRecording() {
     if (r.RecordChannel != 0)
         m_ctx.engine.recordStop(r.RecordChannel); // no procedure runs after this
     r.RecordChannel = 0;
+    r.RecordBuffer.dropLeadingFrames(m_voiceLeadFrames);
+    m_voiceLeadFrames = 0;
     r.RecordBuffer.finish();
     writeVoiceTrack();
     showProgressSteps();

@@ -42,6 +42,7 @@ signals:
 
 private:
     void showArmedLabels(bool on);
+    void measureVoiceLead();
     void blinkStartPicture();
     bool writeVoiceTrack();
     void showProgressSteps();
@@ -58,6 +59,7 @@ private:
     LevelWindow* m_level = nullptr;
     engine::EncoderHandle m_backingEncoder;
     bool m_busyCursor = false;
+    std::uint32_t m_voiceLeadFrames = 0; // voice captured before the song was heard
 };
 
 } // namespace sonavel::ui

@@ -2,6 +2,7 @@
 // sizes patched at stop and the clean stop at the limit a WAV header can state.
 #include "core/recorder/VoiceBuffer.h"
 #include "core/recorder/RecorderWav.h"
+#include "core/recorder/TakeAlignment.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,41 @@ TEST(VoiceBuffer, ReleasedBufferTakesNothing) {
     EXPECT_EQ(voice.length(), 0u);
     EXPECT_FALSE(voice.append(b, 4));
     voice.finish(); // harmless
+}
+
+} // namespace
+} // namespace sonavel::core
+
+namespace sonavel::core {
+namespace {
+
+TEST(VoiceBuffer, DropsTheFramesCapturedBeforeTheSongWasHeard) {
+    VoiceBuffer voice;
+    ASSERT_TRUE(voice.begin(1000));
+    std::vector<std::uint8_t> frames(40);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i] = static_cast<std::uint8_t>(i / 4); // frame k holds k
+    ASSERT_TRUE(voice.append(frames.data(), 40));
+    voice.dropLeadingFrames(3);
+    voice.finish();
+    EXPECT_EQ(voice.length(), 44u + 28u);
+    EXPECT_EQ(voice.data()[44], 3);
+    EXPECT_EQ(le32(voice.data() + 40), 28u);
+    voice.dropLeadingFrames(100); // more than recorded: an empty voice
+    voice.finish();
+    EXPECT_EQ(voice.length(), 44u);
+    EXPECT_EQ(le32(voice.data() + 40), 0u);
+}
+
+TEST(TakeAlignment, LeadIsTheVoiceCapturedBeyondTheSongHeard) {
+    struct Case {
+        std::int64_t voiceBytes;
+        double heardSeconds;
+        std::uint32_t lead;
+    };
+    for (const Case c : {Case{4 * 44100, 0.9, 4410}, Case{4 * 44100, 1.0, 0}, Case{4 * 44100, 1.2, 0},
+                         Case{-1, 1.0, 0}, Case{4 * 44100, -1.0, 0}})
+        EXPECT_EQ(voiceLeadFrames(c.voiceBytes, c.heardSeconds), c.lead);
 }
 
 } // namespace

@@ -191,7 +191,8 @@ TEST_F(RecorderControllerTest, AVoiceSungOverASongIsMixedEncodedAndSavedWithItsT
     const Track voice = readTrack(voicePath);
     ASSERT_EQ(voice.rate, 44100);
     ASSERT_EQ(voice.channels, 2);
-    EXPECT_GE(voice.frames(), std::size_t(seconds * 44100));
+    EXPECT_GE(voice.frames(),
+              std::size_t((seconds - 0.2) * 44100)); // less the lead before the song was heard
     const Tone sung = toneOf(voice, 0, 44100);
     EXPECT_NEAR(sung.hz, 1000.0, 2.0);
     EXPECT_NEAR(sung.peak, 0.5f, 0.01f);
