@@ -45,11 +45,16 @@ RecorderController::RecorderController(WindowParts& window, ShellContext& contex
         connect(button, &QAbstractButton::clicked, this, &RecorderController::arm);
     if (QTimer* t = m_window.timer("TmrStart"))
         connect(t, &QTimer::timeout, this, &RecorderController::blinkStartPicture);
-    m_ctx.session.join(app::PlayStep::Recording, [this] {
+    const auto startWhenArmed = [this] {
         if (m_ctx.recorder.RecordArmed)
             StartRecording();
-    });
-    m_ctx.session.hooks().FinishRecording = [this] { FinishRecording(); };
+    };
+    m_ctx.session.join(app::PlayStep::Recording, startWhenArmed);
+    m_ctx.session.hooks().StartRecording = startWhenArmed;
+    m_ctx.session.hooks().FinishRecording = [this] {
+        if (m_ctx.recorder.RecordArmed)
+            FinishRecording();
+    };
 }
 
 RecorderController::~RecorderController() {

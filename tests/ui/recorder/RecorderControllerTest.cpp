@@ -256,7 +256,9 @@ TEST_F(RecorderControllerTest, AMidiSongIsRecordedToo) {
     engine::Engine& e = shell().engine();
     songRecord().PlaybackHandle = e.midiStreamCreateFile(path, 0);
     ASSERT_NE(songRecord().PlaybackHandle, 0u);
-    recorder()->StartRecording();
+    app::PlayerHooks& hooks = shell().model().session.hooks();
+    ASSERT_TRUE(hooks.StartRecording);
+    hooks.StartRecording();
     ASSERT_TRUE(e.channelPlay(songRecord().PlaybackHandle, true));
     ASSERT_NE(recorderState().RecordChannel, 0u);
     EXPECT_TRUE(recorder()->backingEncoder());
@@ -265,7 +267,7 @@ TEST_F(RecorderControllerTest, AMidiSongIsRecordedToo) {
     }));
     e.channelFree(songRecord().PlaybackHandle);
     songRecord().PlaybackHandle = 0;
-    recorder()->FinishRecording();
+    hooks.FinishRecording();
     EXPECT_GT(fs::file_size(tracks() / "vocaltrack.wav"), 44u + 44100u);
     EXPECT_GT(fs::file_size(tracks() / "BackingTrack.WAV"), 44u + 44100u);
     EXPECT_EQ(le32At(tracks() / "BackingTrack.WAV", 40), fs::file_size(tracks() / "BackingTrack.WAV") - 44);
