@@ -14,6 +14,9 @@
 #include <QSlider>
 
 #include <sndfile.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <cstring>
@@ -243,6 +246,33 @@ TEST_F(RecorderControllerTest, CancellingLeavesNoMixAndNoMp3) {
     EXPECT_FALSE(fs::exists(home() / "output.mp3"));
     EXPECT_EQ(dialogs.fileRequests.size(), 1u); // no save dialog
     EXPECT_FALSE(said(QStringLiteral("Fatto !")));
+}
+
+TEST_F(RecorderControllerTest, AVoiceTrackThatCannotBeWrittenIsReportedAndNotLeftHalfWritten) {
+    load(sineSong("song.wav", 440.0, 2.0));
+    dialogs.answers = {ui::MessageAnswer::Cancel}; // "Crea Mp3 "
+    ASSERT_TRUE(press("CmdRec"));
+    ASSERT_TRUE(press("CmdPlw"));
+    ASSERT_TRUE(waitUntil([&] { return recordedBytes() >= 4 * 44100; }));
+    {
+        // A file size limit fails the write the way a full disk does.
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 50000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        press("CmdStw");
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    bool reported = false;
+    for (const auto& m : dialogs.messages)
+        reported = reported || (m.text.contains(QStringLiteral("vocaltrack.wav")) &&
+                                m.text.contains(QStringLiteral("could not be written")));
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(fs::exists(tracks() / "vocaltrack.wav"));
+    EXPECT_EQ(dialogs.messages.back().text, QStringLiteral("Registrazione Annullata"));
 }
 
 // MIDI Play and Stop run the recorder's steps around the MIDI stream as audio Play and Stop do.
