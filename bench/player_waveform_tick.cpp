@@ -29,7 +29,7 @@
 
 namespace {
 
-// Answers every question "OK" and cancels every file dialog: nothing here asks.
+// Answers every question "OK" and cancels every file and print dialog: nothing here asks.
 class SilentDialogs : public sonavel::ui::Dialogs {
 public:
     sonavel::ui::MessageAnswer message(const QString&, const QString&, sonavel::ui::MessageIcon,
@@ -39,6 +39,7 @@ public:
     std::optional<QString> openFile(const sonavel::ui::FileRequest&) override { return std::nullopt; }
     std::optional<QString> saveFile(const sonavel::ui::FileRequest&) override { return std::nullopt; }
     void wait(int) override {}
+    bool choosePrinter(QPrinter&) override { return false; }
 };
 
 // A loud stereo song with the channels far apart: long vertical runs, the costly case.

@@ -15,6 +15,8 @@ packages=(
   lame fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core fonts-dejavu-extra
   # tags written by other tools, read back by the tag reader tests
   python3 python3-mutagen id3v2
+  # printed lyrics read back from PDF by the printing tests
+  poppler-utils
   # tuning evaluation set (bench/precise_tuning_eval.sh): MIDI rendering
   fluidsynth
   # headless window runs and screenshots

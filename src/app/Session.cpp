@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include "app/ArchiveSongPlayer.h"
 #include "app/SongPlayerFactory.h"
 #include "core/audio/TimeFormat.h"
 
@@ -60,18 +61,21 @@ void Session::markLoaded() {
 }
 
 bool Session::prepare() {
+    m_player = makeSongPlayer(kind(), m_engine, m_song, m_archiveFolder);
     if (kind() == core::SongKind::Archive) {
-        m_player.reset();
         callHook(m_hooks.playArchive);
         return false;
     }
-    m_player = makeSongPlayer(kind(), m_engine, m_song);
     return true;
+}
+
+ArchiveSongPlayer* Session::archivePlayer() {
+    return dynamic_cast<ArchiveSongPlayer*>(m_player.get());
 }
 
 bool Session::open() {
     if (!m_player)
-        m_player = makeSongPlayer(kind(), m_engine, m_song);
+        m_player = makeSongPlayer(kind(), m_engine, m_song, m_archiveFolder);
     if (m_player)
         m_player->open(m_song.CurrentSongPath);
     const double seconds = m_player ? m_player->length() : -1.0;
@@ -127,10 +131,6 @@ void Session::release() {
 void Session::stop() {
     m_song.AudioBusy = false;
     release();
-    for (auto& track : m_song.TrackHandles) {
-        m_engine.channelFree(track);
-        track = 0;
-    }
     m_song.FreshLoad = false;
     setTransport(Transport::Stopped);
     emit stopped();
@@ -144,6 +144,14 @@ void Session::pollEnd() {
         return;
     }
     m_song.SongEnded = false;
+    setTransport(Transport::Ended);
+    emit ended();
+}
+
+void Session::midiEnded() {
+    m_song.SongEnded = false;
+    release();
+    m_song.FreshLoad = false;
     setTransport(Transport::Ended);
     emit ended();
 }
@@ -182,13 +190,13 @@ void Session::seek(double barValue) {
         m_player->seek(barValue);
     else
         seekHandles(barValue);
+    if (kind() == core::SongKind::Archive)
+        callHook(m_hooks.refreshTrackPositions);
 }
 
 void Session::setVolume(float gain) {
     if (m_player)
         m_player->setVolume(gain);
-    else if (kind() == core::SongKind::Archive)
-        m_engine.channelSetAttribute(m_song.PlaybackHandle, engine::Attribute::Volume, gain);
 }
 
 namespace {
@@ -213,29 +221,18 @@ std::optional<double> Session::handlePosition() const {
             return std::nullopt;
         return static_cast<double>(ticks) / kTicksPerBarStep;
     }
-    if (kind() == core::SongKind::Archive) {
-        if (auto first = secondsAt(m_engine, m_song.TrackHandles[0]))
-            return first;
-    }
     return secondsAt(m_engine, m_song.PlaybackHandle);
 }
 
 std::optional<double> Session::handleElapsed() const {
-    const engine::Handle h =
-        kind() == core::SongKind::Archive ? m_song.TrackHandles[0] : m_song.PlaybackHandle;
-    return secondsAt(m_engine, h);
+    return secondsAt(m_engine, m_song.PlaybackHandle);
 }
 
 void Session::seekHandles(double barValue) {
     engine::Engine& e = m_engine;
     switch (kind()) {
     case core::SongKind::Archive:
-        for (int i = 0; i < m_song.TrackCount && i < static_cast<int>(m_song.TrackHandles.size()); ++i) {
-            const engine::Handle track = m_song.TrackHandles[static_cast<std::size_t>(i)];
-            e.channelSetPosition(track, e.channelSeconds2Bytes(track, barValue));
-        }
-        callHook(m_hooks.refreshTrackPositions);
-        break;
+        break; // its player seeks
     case core::SongKind::Audio:
         e.channelSetPosition(m_song.PlaybackHandle, e.channelSeconds2Bytes(m_song.PlaybackHandle, barValue));
         break;

@@ -15,9 +15,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sonavel::app {
+
+class ArchiveSongPlayer;
 
 enum class Transport { Idle, Loaded, Playing, Paused, Stopped, Ended, Converting };
 
@@ -54,6 +57,10 @@ public:
     core::SongKind kind() const;
     Transport transport() const { return m_transport; }
     PlayerHooks& hooks() { return m_hooks; }
+    // Where archives are unpacked (the TMPK working folder).
+    void setArchiveFolder(std::string folder) { m_archiveFolder = std::move(folder); }
+    // The archive's player while an archive is prepared or plays; null otherwise.
+    ArchiveSongPlayer* archivePlayer();
 
     // A feature joins Play at `step`; steps of one kind run in the order they joined.
     void join(PlayStep step, std::function<void()> action);
@@ -61,18 +68,21 @@ public:
 
     // The song named by CurrentSongPath is loaded (after the load dialog).
     void markLoaded();
-    // PlayAudio's per-kind step: makes the song's player. False when another subsystem has
-    // taken the song over (an archive is unpacked and started by its own branch).
+    // PlayAudio's per-kind step: makes the song's player. False for an archive, whose player
+    // is then driven by the archive branch (hook playArchive).
     bool prepare();
     // Opens the song in its player and sets SongSeconds (-1 when it cannot be opened).
     bool open();
     void start();       // starts the opened song
     void togglePause(); // Pause: holds or resumes; Paused follows
     void release();     // frees what plays (PlaybackHandle and its pitch effect)
-    void stop();        // Stop: release, free the archive tracks, forget the fresh load
+    void stop();        // Stop: release (an archive's tracks too), forget the fresh load
     // The end flag as a tmrMidiTest tick sees it: an audio or archive song that has ended
     // becomes Ended (signal ended); a MIDI song's end goes to its hook.
     void pollEnd();
+    // A MIDI song's end, once MidiEnd acts on it: the end flag is taken, what played is freed
+    // and the next Play must create the stream again. Signal ended.
+    void midiEnded();
     void converting(bool on);
 
     Snapshot snapshot() const;
@@ -94,8 +104,7 @@ signals:
 
 private:
     void setTransport(Transport transport);
-    // Kinds without a player yet are played through the hooks on PlaybackHandle (MIDI) or
-    // the archive tracks; these read and move them.
+    // A MIDI stream opened through the hooks (no player) is read and moved on PlaybackHandle.
     std::optional<double> handlePosition() const;
     std::optional<double> handleElapsed() const;
     void seekHandles(double barValue);
@@ -104,6 +113,7 @@ private:
     SongRecord m_song;
     PlayerHooks m_hooks;
     std::unique_ptr<SongPlayer> m_player;
+    std::string m_archiveFolder;
     std::array<std::vector<std::function<void()>>, 8> m_steps;
     Transport m_transport = Transport::Idle;
 };

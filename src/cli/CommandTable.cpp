@@ -3,6 +3,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/LyricsCommand.h"
+#include "cli/MixdownCommand.h"
 #include "cli/PitchCommand.h"
 #include "cli/TagsCommand.h"
 
@@ -26,6 +27,10 @@ const std::array kCommands{
     Command{"lyrics", "lyrics [--json | --lrc] FILE...",
             "print the timed syllables of MIDI and KAR songs, or their lines as time-tagged text",
             &runLyricsCommand},
+    Command{"mixdown", "mixdown [--volumes A,B,C] [--out FILE.wav] ARCHIVE.KZB",
+            "mix the tracks of a KZB multitrack archive into a WAV file (track volumes 1 loudest ... 127 "
+            "silent)",
+            &runMixdownCommand},
 };
 
 } // namespace

@@ -130,7 +130,7 @@ void convertOne(Shared& shared, engine::Engine& engine, const std::string& workF
     // A MIDI song has no recorded tuning to check: the synthesiser plays it at 440 Hz.
     if (shared.options.measure && core::songKindOf(job.sourcePath) != core::SongKind::Midi) {
         if (const std::string refused = refusal(engine, job.sourcePath); !refused.empty()) {
-            shared.report(job.sourcePath, refused);
+            shared.report(job.name(), refused);
             ++shared.failed;
             return;
         }
@@ -151,7 +151,7 @@ void convertOne(Shared& shared, engine::Engine& engine, const std::string& workF
         shared.done(job.resultPath);
         ++shared.converted;
     } else if (result.outcome == core::ConversionOutcome::Failed && !StopSignals::raised()) {
-        shared.report(job.sourcePath, result.message);
+        shared.report(job.name(), result.message);
         ++shared.failed;
     }
 }
@@ -169,8 +169,7 @@ void worker(Shared& shared) {
         }
         shared.state[index] = 1;
         if (folder.path().empty()) {
-            shared.report(shared.jobs[index].sourcePath,
-                          "no temporary folder could be created for the encoder");
+            shared.report(shared.jobs[index].name(), "no temporary folder could be created for the encoder");
             ++shared.failed;
         } else {
             convertOne(shared, engine, folder.path(), index);

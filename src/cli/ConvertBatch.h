@@ -16,6 +16,8 @@ namespace sonavel::cli {
 struct ConvertJob {
     std::string sourcePath;
     std::string resultPath;
+    std::string label; // how messages name the song; empty: sourcePath (an archive's mix is a temporary file)
+    const std::string& name() const { return label.empty() ? sourcePath : label; }
 };
 
 struct ConvertBatchOptions {

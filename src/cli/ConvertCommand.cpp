@@ -4,6 +4,7 @@
 #include "cli/ExitCodes.h"
 #include "core/app/AppFolder.h"
 #include "core/app/ResourceSeeder.h"
+#include "core/archive/ArchiveMixdown.h"
 #include "core/audio/SongKind.h"
 #include "core/tuning/SolfeggioTargets.h"
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <stdlib.h>
 #include <thread>
 #include <unistd.h>
 
@@ -61,9 +63,10 @@ std::string soundFontFor(const fs::path& appFolder) {
     return {};
 }
 
-// "<target> Hz-<file name>"; a MIDI song's result is an MP3 and is named like one.
+// "<target> Hz-<file name>"; the result of a MIDI song or an archive is an MP3 and is named
+// like one (an MP3 named ".KZB" would be taken for an archive).
 std::string resultName(const core::SolfeggioTarget& target, const fs::path& file) {
-    const fs::path name = core::songKindOf(file.string()) == core::SongKind::Midi
+    const fs::path name = core::songKindOf(file.string()) != core::SongKind::Audio
                               ? fs::path(file.stem().string() + ".mp3")
                               : file.filename();
     return std::string(target.caption) + "-" + name.string();
@@ -144,6 +147,29 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::o
     return options;
 }
 
+// Where the mixes of multitrack archives wait for their conversion; removed with its contents.
+class MixFolder {
+public:
+    ~MixFolder() {
+        std::error_code ec;
+        if (!m_path.empty())
+            fs::remove_all(m_path, ec);
+    }
+    // The folder, made on first use; empty when it cannot be made.
+    const std::string& path() {
+        if (m_path.empty()) {
+            std::error_code ec;
+            std::string pattern = (fs::temp_directory_path(ec) / "sonavel-convert-XXXXXX").string();
+            if (!ec && ::mkdtemp(pattern.data()))
+                m_path = pattern;
+        }
+        return m_path;
+    }
+
+private:
+    std::string m_path;
+};
+
 } // namespace
 
 int runConvertCommand(const CommandContext& context) {
@@ -159,8 +185,9 @@ int runConvertCommand(const CommandContext& context) {
                "(MP3 data)\n"
                "into the application folder's CONVERT folder or DIR. Songs not tuned to 440 Hz are\n"
                "refused unless --force. MIDI and KAR songs are rendered in tune through the sound\n"
-               "font chorium.SF2 (or the system's General MIDI font) into \"<target> Hz-<name>.mp3\".\n"
-               "-j runs N conversions at once (default: one per core).\n"
+               "font chorium.SF2 (or the system's General MIDI font), and a KZB multitrack archive\n"
+               "is converted as the mix of its tracks at their loaded volumes, each into\n"
+               "\"<target> Hz-<name>.mp3\". -j runs N conversions at once (default: one per core).\n"
                "Prints each written file; exit status 0 all converted, 1 any failed or refused,\n"
                "130 interrupted.\n";
         return kExitOk;
@@ -180,7 +207,27 @@ int runConvertCommand(const CommandContext& context) {
     std::vector<ConvertJob> jobs;
     std::map<std::string, std::string> resultOwner;
     int failed = 0;
+    MixFolder mixes;
+    engine::Engine mixEngine; // decoding only
     for (const std::string& file : options->files) {
+        std::string source = file;
+        if (core::songKindOf(file) == core::SongKind::Archive) {
+            // A multitrack archive is converted as its mix at the tracks' loaded volumes.
+            if (mixes.path().empty()) {
+                context.err << "sonavel-cli: " << file << ": no temporary folder for its mix\n";
+                ++failed;
+                continue;
+            }
+            source = (fs::path(mixes.path()) /
+                      (std::to_string(jobs.size()) + "-" + fs::path(file).stem().string() + ".wav"))
+                         .string();
+            const core::MixdownResult mixed = core::mixdownArchiveFile(mixEngine, file, std::nullopt, source);
+            if (!mixed.ok) {
+                context.err << "sonavel-cli: " << file << ": " << mixed.message << "\n";
+                ++failed;
+                continue;
+            }
+        }
         const std::string result = (outFolder / resultName(*options->target, file)).string();
         if (auto [it, fresh] = resultOwner.emplace(result, file); !fresh) {
             context.err << "sonavel-cli: " << file << ": its result " << result << " would replace that of "
@@ -188,7 +235,7 @@ int runConvertCommand(const CommandContext& context) {
             ++failed;
             continue;
         }
-        jobs.push_back({file, result});
+        jobs.push_back({source, result, source == file ? std::string() : file});
     }
 
     ConvertBatchOptions batch;

@@ -161,6 +161,14 @@ bool Channel::restartLocked() {
     return true;
 }
 
+void Channel::dropBufferedLocked() {
+    m_fifo.clear();
+    m_fifoRead = 0;
+    m_sourceEnded = false;
+    m_endReported = false;
+    m_loopPending = false;
+}
+
 void Channel::resetChainLocked() {
     m_fifo.clear();
     m_fifoRead = 0;

@@ -52,6 +52,9 @@ public:
     bool setPositionLocked(std::int64_t frame);    // seeks; queues SetPosition syncs
     bool restartLocked();                          // back to the start, end flags cleared
     void markJumpedLocked() { m_jumped = true; }   // a played channel's position jumped
+    // Forgets the processed frames not yet handed on (its sources moved under it) and that it
+    // ended; the position and the chain stay.
+    void dropBufferedLocked();
     bool endedLocked() const { return m_endReported; }
     bool loopsLocked() const; // created with kLoop and not empty
     virtual std::uint32_t origBits() const { return 0; }

@@ -109,6 +109,12 @@ inline constexpr std::uint32_t kDecode = 0x200000;    // decoding channel: pulle
 inline constexpr std::uint32_t kFreeSource = 0x10000; // tempo stream: free the source with it
 inline constexpr std::uint32_t kAutoFree = 0x40000;   // free the channel when playback ends
 inline constexpr std::uint32_t kUnicode = 0x80000000; // accepted and ignored: paths are UTF-8 here
+// mixerCreate() only: the mix ends once every source has ended (at once when it has none);
+// without it, a mix whose sources have all ended goes on (see kMixerNonStop).
+inline constexpr std::uint32_t kMixerEnd = 0x10000;
+// mixerCreate() only: while no source has anything to give, the mix plays silence instead
+// of stalling (a stalled mix produces nothing and its position stands still).
+inline constexpr std::uint32_t kMixerNonStop = 0x20000;
 // init() with device 0 only: an offline output that advances only through render().
 inline constexpr std::uint32_t kDeviceOffline = 0x1000000;
 // bpmDecodeGet: a reading below 60 BPM is doubled until it is not (a half-time reading).
@@ -323,6 +329,33 @@ public:
     // kFreeSource, kLoop. With tempo 0 % and pitch 0 it passes the source through bit-exactly.
     Handle tempoCreate(Handle source, std::uint32_t streamFlags);
 
+    // --- mixers ----------------------------------------------------------------------------
+    // A mixer sums decoding channels (its sources: tempo streams over the stems of a
+    // multitrack song) into one stream of `chans` (1 or 2) channels at `freq` Hz. It is a
+    // channel like any other: played or decoded (kDecode), with volume, effects, DSP, syncs,
+    // encoders, data, FFT and level. Flags: kDecode, kFloat, kMixerEnd, kMixerNonStop.
+    // Needs init() unless kDecode. 0 with Freq or IllegalParam.
+    // - Each source is taken to stereo (mono doubled, channels past two dropped), resampled
+    //   linearly when its rate differs, and scaled by its own Volume attribute (a change glides
+    //   over one block). A source's tempo and pitch attributes act as on any tempo stream.
+    // - A source that is not ready (its file decoded ahead fell behind) holds the whole mix
+    //   back for that block rather than drift from the others.
+    // - Position: the frames the mix has handed on (what is heard, when played). The length
+    //   is unknown (-1, NotAvailable). channelSetPosition on the mixer moves every source to
+    //   the same time within one mixing step (clamped to each source's end) and sets the mix's
+    //   own position there. channelSetPosition / channelSetPositions on sources also drop what
+    //   the mixer had buffered of them, so a group seek of all its sources is heard at once.
+    // - A freed source leaves the mix at once. Freeing the mixer leaves its sources alone.
+    // - Pulling runs on the mixing thread (played) or the caller (decoding) under the mixer's
+    //   lock; nothing there allocates, waits for the disk or takes the engine's lock.
+    Handle mixerCreate(std::uint32_t freq, std::uint32_t chans, std::uint32_t mixerFlags);
+    // Adds `source` (a decoding channel, not itself a mixer, of at most 8 channels) to `mixer`.
+    // addFlags: none defined (pass 0). A played mixer's file sources start decoding ahead on a
+    // reader thread. Fails with Handle (bad handle), IllegalType (`mixer` is no mixer, or
+    // `source` is one), Decode (`source` is not decoding), Already (`source` is in a mixer
+    // already) or IllegalParam (16 sources, or too many channels).
+    bool mixerAddChannel(Handle mixer, Handle source, std::uint32_t addFlags = 0);
+
     // Frees any channel (and the source of a tempo stream created with kFreeSource). Its
     // auto-free encoders (encodeStart with kAutoFree) have their input closed; off the mixing
     // thread the call also waits for them to finish, on the mixing thread (an End sync) it
@@ -360,10 +393,10 @@ public:
     // --- attributes, effects, syncs, DSP -------------------------------------------------
     bool channelSetAttribute(Handle channel, Attribute attribute, float value);
     bool channelGetAttribute(Handle channel, Attribute attribute, float& value) const;
-    // Volume scales a played channel's share of the output (decoding channels are pulled
-    // unscaled); a change glides over one mixing block (~12 ms). Tempo attributes: tempo
-    // streams only (IllegalType), out of range: IllegalParam.
-    // Current tempo ratio of a tempo stream: 1 + TempoPercent / 100 (1 = unchanged), 0 on error.
+    // Volume scales a played channel's share of the output and a mixer source's share of
+    // its mix (other decoding channels are pulled unscaled); a change glides over one mixing block (~12 ms).
+    // Tempo attributes: tempo streams only (IllegalType), out of range: IllegalParam. Current tempo ratio of
+    // a tempo stream: 1 + TempoPercent / 100 (1 = unchanged), 0 on error.
     float tempoGetRateRatio(Handle channel) const;
 
     // Adds an effect; higher priority runs first (effects and DSP share one order). Returns the

@@ -7,6 +7,7 @@
 #include "engine/FileStream.h"
 #include "engine/FxStage.h"
 #include "engine/MidiStream.h"
+#include "engine/MixerStream.h"
 #include "engine/PitchShiftFx.h"
 #include "engine/TempoStream.h"
 
@@ -87,7 +88,8 @@ bool midiSetTickPosition(const std::shared_ptr<Channel>& ch, std::int64_t tick) 
 }
 
 bool canSeek(Channel& ch) {
-    return ch.isFileStream() || dynamic_cast<TempoStream*>(&ch) != nullptr;
+    return ch.isFileStream() || dynamic_cast<TempoStream*>(&ch) != nullptr ||
+           dynamic_cast<MixerStream*>(&ch) != nullptr;
 }
 
 // Off the mixing thread, decodes the first frames at the target before the channel is locked,
@@ -150,19 +152,30 @@ bool Engine::channelSetPosition(Handle channel, std::int64_t pos, PosMode mode) 
     prepareSeek(*ch, ch->format().bytesToFrames(pos));
     bool moved = false;
     {
-        std::lock_guard lock(ch->mutex());
-        const std::int64_t length = ch->lengthFrames();
-        const std::int64_t frame = ch->format().bytesToFrames(pos);
-        if (length >= 0 && frame > length)
-            return failWith(ErrorCode::Position, false);
-        moved = ch->setPositionLocked(frame);
-        if (moved)
-            ch->markJumpedLocked();
+        // A mixer moves its sources within one mixing step.
+        OutputDevice* output = nullptr;
+        {
+            std::lock_guard lock(m_impl->mutex);
+            output = m_impl->output.get();
+        }
+        std::unique_lock<std::mutex> step;
+        if (output && !OutputDevice::onMixingThread())
+            step = output->holdMixing();
+        {
+            std::lock_guard lock(ch->mutex());
+            const std::int64_t length = ch->lengthFrames();
+            const std::int64_t frame = ch->format().bytesToFrames(pos);
+            if (length >= 0 && frame > length)
+                return failWith(ErrorCode::Position, false);
+            moved = ch->setPositionLocked(frame);
+            if (moved)
+                ch->markJumpedLocked();
+        }
+        if (moved) // with the channel's lock released: a mixer's lock comes before its sources'
+            m_impl->noteSourcesMoved({ch});
     }
     if (!moved)
-        return failWith(ch->isFileStream() || dynamic_cast<TempoStream*>(ch.get()) ? ErrorCode::Position
-                                                                                   : ErrorCode::NotFile,
-                        false);
+        return failWith(canSeek(*ch) ? ErrorCode::Position : ErrorCode::NotFile, false);
     ch->runPendingSyncs();
     return ok(true);
 }
@@ -209,6 +222,7 @@ bool Engine::channelSetPositions(const std::vector<ChannelPosition>& targets) {
             if (channels[i]->setPositionLocked(frames[i]))
                 channels[i]->markJumpedLocked();
         }
+        m_impl->noteSourcesMoved(channels);
     }
     for (const auto& ch : channels)
         ch->runPendingSyncs();

@@ -1,6 +1,7 @@
 #include "engine/EngineImpl.h"
 
 #include "engine/ErrorState.h"
+#include "engine/MixerStream.h"
 #include "engine/TempoStream.h"
 #include "engine/midi/SoundFont.h"
 
@@ -48,6 +49,38 @@ std::int64_t Engine::Impl::heardFrames(const Channel& ch, std::int64_t frames) c
     const double ratio = static_cast<double>(ch.format().freq) / output->freq();
     const double ahead = static_cast<double>(output->queuedFrames()) * ratio + ch.resamplerHeld.load();
     return std::max<std::int64_t>(0, frames - std::llround(ahead));
+}
+
+std::shared_ptr<Channel> Engine::Impl::mixerHolding(const Channel& source) const {
+    std::lock_guard lock(mutex);
+    for (const auto& [handle, ch] : channels) {
+        auto* mixer = dynamic_cast<MixerStream*>(ch.get());
+        if (!mixer)
+            continue;
+        std::lock_guard mixerLock(mixer->mutex());
+        if (mixer->holdsLocked(&source))
+            return ch;
+    }
+    return nullptr;
+}
+
+void Engine::Impl::noteSourcesMoved(const std::vector<std::shared_ptr<Channel>>& moved) const {
+    std::vector<std::shared_ptr<Channel>> mixers;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [handle, ch] : channels)
+            if (dynamic_cast<MixerStream*>(ch.get()))
+                mixers.push_back(ch);
+    }
+    for (const auto& ch : mixers) {
+        auto* mixer = static_cast<MixerStream*>(ch.get());
+        std::lock_guard lock(mixer->mutex());
+        for (const auto& source : moved)
+            if (mixer->holdsLocked(source.get())) {
+                mixer->sourcesMovedLocked();
+                break;
+            }
+    }
 }
 
 void Engine::Impl::add(const std::shared_ptr<Channel>& channel) {

@@ -62,6 +62,11 @@ struct Engine::Impl {
     Handle attachEncoder(Handle channel, std::uint32_t encodeFlags,
                          const std::function<bool(ChannelEncoder&, const PcmFormat&)>& start,
                          std::string& message);
+    // The mixer that has `source` among its sources, or null.
+    std::shared_ptr<Channel> mixerHolding(const Channel& source) const;
+    // After `moved` were seeked from outside: every mixer holding one of them drops what it
+    // had buffered and glides to the new place.
+    void noteSourcesMoved(const std::vector<std::shared_ptr<Channel>>& moved) const;
     // Issues a handle for an effect, sync or DSP owned by `channel`; 0 with ErrorCode::Handle
     // when the channel was freed meanwhile.
     Handle newOwnedHandle(Handle channel);

@@ -91,8 +91,10 @@ TEST_F(MidiSongPlayerTest, TheEndFreesTheStreamAndOnlyRaisesTheFlag) {
     const engine::Handle h = session.song().PlaybackHandle;
     session.start();
     ASSERT_TRUE(waitUntil([&] { return session.song().SongEnded.load(); }));
+    // The end sync raises the flag just before the engine frees the auto-free stream.
+    EXPECT_TRUE(waitUntil([&] { return engine.channelGetLength(h) == -1; }))
+        << "freed by the engine at its end";
     EXPECT_EQ(engine.channelIsActive(h), engine::ActiveState::Stopped);
-    EXPECT_EQ(engine.channelGetLength(h), -1); // freed by the engine at its end
     EXPECT_EQ(midiEnds, 0);
     session.pollEnd();
     EXPECT_EQ(midiEnds, 1);

@@ -45,11 +45,11 @@ protected:
     testsupport::TempDir songs;
 };
 
-TEST_F(SessionTest, AudioAndMidiSongsHaveAPlayerArchivesNotYet) {
+TEST_F(SessionTest, EveryKindOfSongHasAPlayer) {
     SongRecord record;
     EXPECT_NE(makeSongPlayer(core::SongKind::Audio, engine, record), nullptr);
     EXPECT_NE(makeSongPlayer(core::SongKind::Midi, engine, record), nullptr);
-    EXPECT_EQ(makeSongPlayer(core::SongKind::Archive, engine, record), nullptr);
+    EXPECT_NE(makeSongPlayer(core::SongKind::Archive, engine, record, songs.file("TMPK")), nullptr);
 }
 
 TEST_F(SessionTest, PlaySequenceRunsItsStepsPhaseByPhaseInTheirFixedOrder) {
@@ -130,6 +130,7 @@ TEST_F(SessionTest, AnArchiveIsHandedToItsBranchAndAMidiEndToItsHook) {
     session.song().CurrentSongPath = "/m/song.KZB";
     EXPECT_FALSE(session.prepare());
     EXPECT_EQ(archives, 1);
+    EXPECT_NE(session.archivePlayer(), nullptr) << "the branch drives the archive's player";
 
     session.song().CurrentSongPath = "/m/song.kar";
     session.song().SongEnded = true;

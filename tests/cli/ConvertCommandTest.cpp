@@ -1,5 +1,6 @@
 // sonavel-cli convert: usage, the 440 Hz refusal and --force, --out and -j with several
 // files, the default CONVERT folder, exit codes, and Ctrl-C leaving no partial file.
+#include "support/ArchiveFixtures.h"
 #include "support/AudioFixtures.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
@@ -91,6 +92,18 @@ TEST_F(ConvertCommand, RefusesASongNotAt440UnlessForced) {
     const ProcessOutput forced = cli({"convert", "--target", "528", "--force", tuned432});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(filesIn(home.path() / "CONVERT"), std::vector<std::string>{"528 Hz-low.wav"});
+}
+
+TEST_F(ConvertCommand, AnArchiveIsConvertedAsTheMixOfItsTracks) {
+    const std::string archive = testsupport::writeSongArchive(songs.path().string(), "song", 3.0);
+    ASSERT_FALSE(archive.empty());
+    const ProcessOutput refused = cli({"convert", "--target", "432", archive});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find(archive + ": "), std::string::npos) << "named as the archive\n" << refused.err;
+    const ProcessOutput forced = cli({"convert", "--target", "432", "--force", archive});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(filesIn(home.path() / "CONVERT"), std::vector<std::string>{"432 Hz-song.mp3"});
+    EXPECT_GT(fs::file_size(home.path() / "CONVERT" / "432 Hz-song.mp3"), 10000u);
 }
 
 TEST_F(ConvertCommand, ConvertsSeveralFilesInParallelIntoOut) {

@@ -149,13 +149,32 @@ constexpr ControlDef kOffscreen[] = {
     off(71, "LblEq", K::Label, "VOICE  EQUALIZER"),
     off(72, "chkAmp", K::CheckBox, "Amplitude"),
     slider(73, "vcompr(0)", K::HSlider, "Gain Audio", 0, 20, 10),
+    // Lyrics printing
+    off(74, "CmdPrint", K::Button, "Print Lyrics"),
+    // The MIDI song's facts: title, copyright, tempo and key
+    off(75, "Title", K::TextBox),
+    off(76, "Artist", K::TextBox),
+    off(77, "Yizear", K::TextBox),
+    off(78, "GENERE", K::TextBox),
     // The period in seconds of chkBPMCallback's beat reports.
-    off(74, "txtBpmPeriod", K::TextBox, "10", "Seconds between beat readings"),
-    // Recorder: the armed labels, the count-in picture and the progress bar of the stop steps.
-    hiddenOff(off(75, "LblTm(0)", K::Label, " Record  On ")),
-    hiddenOff(off(76, "LblTm(1)", K::Label, " Press Play")),
-    hiddenOff(off(77, "PicStart", K::Image)),
-    hiddenOff(slider(78, "Pbregg", K::HSlider, {}, 0, 100, 0)),
+    off(79, "txtBpmPeriod", K::TextBox, "10", "Seconds between beat readings"),
+    // Multitrack archive: track volumes and audible boxes, information labels, mixdown progress
+    slider(80, "Slider2(0)", K::VSlider, "Music Track", 1, 127, 1),
+    slider(81, "Slider2(1)", K::VSlider, "VOICE", 1, 127, 50),
+    slider(82, "Slider2(2)", K::VSlider, {}, 1, 127, 10),
+    off(83, "Check1(0)", K::CheckBox),
+    off(84, "Check1(1)", K::CheckBox),
+    off(85, "Check1(2)", K::CheckBox),
+    hiddenOff(off(86, "KZBTitle", K::Label)),
+    hiddenOff(off(87, "KZBArtista", K::Label)),
+    hiddenOff(off(88, "KZBEditore", K::Label)),
+    hiddenOff(off(89, "KZBDisco", K::Label)),
+    hiddenOff(off(90, "KZBTono", K::Label)),
+    hiddenOff(slider(91, "Pbregg", K::HSlider, {}, 0, 100, 0)),
+    // Recorder: the armed labels and the count-in picture.
+    hiddenOff(off(92, "LblTm(0)", K::Label, " Record  On ")),
+    hiddenOff(off(93, "LblTm(1)", K::Label, " Press Play")),
+    hiddenOff(off(94, "PicStart", K::Image)),
 };
 } // namespace
 

@@ -10,12 +10,12 @@ constexpr ControlSetting kPreparing[] = {
     {"Check1(3)", C::Uncheck}, {"Check1(3)", C::Disable}, {"Slider2(3)", C::Disable},
     {"SldMidi", C::Disable},   {"Vscroll1", C::Hide},     {"HscrollTempo", C::Hide},
     {"LblToneM", C::Hide},     {"LblPitch", C::Hide},     {"Sldvol", C::Hide},
-    {"Cmd_play", C::Hide},     {"SldMp3(0)", C::Show},    {"SldMp3(1)", C::Show},
-    {"LblTone", C::Show},      {"SldVolume", C::Show},    {"SldTempo", C::Disable},
-    {"LblTempo", C::Disable},  {"Chkrem", C::Enable},     {"CmdStw", C::Show},
-    {"CmdPlw", C::Show},       {"CmdStw", C::Disable},    {"Cmd_play", C::Disable},
-    {"CmdRec", C::Enable},     {"MnuFile", C::MenuOff},   {"mnutil", C::MenuOff},
-    {"cvmenu", C::MenuOff},
+    {"Cmd_play", C::Hide},     {"Cmd_Stop", C::Hide},     {"SldMp3(0)", C::Show},
+    {"SldMp3(1)", C::Show},    {"LblTone", C::Show},      {"SldVolume", C::Show},
+    {"SldTempo", C::Disable},  {"LblTempo", C::Disable},  {"Chkrem", C::Enable},
+    {"CmdStw", C::Show},       {"CmdPlw", C::Show},       {"CmdStw", C::Disable},
+    {"Cmd_play", C::Disable},  {"CmdRec", C::Enable},     {"MnuFile", C::MenuOff},
+    {"mnutil", C::MenuOff},    {"cvmenu", C::MenuOff},
 };
 
 constexpr ControlSetting kPreparedAudio[] = {
@@ -85,6 +85,67 @@ constexpr ControlSetting kEnded[] = {
     {"tmrSYLTmp3", C::TimerOff}, {"tmrSpectrum", C::TimerOff}, {"tmrPlaybackPosition", C::TimerOff},
     {"CmdPlw", C::Enable},
 };
+// Cmd_play: the MIDI group of the pitch, tempo, volume and mixer controls comes forward, the
+// audio group goes, and the menus that would load or leave rest while the song plays.
+constexpr ControlSetting kMidiPlayPressed[] = {
+    {"CmdPause", C::Enable},
+    {"CmdCarica", C::Disable},
+    {"Cmd_play", C::Disable},
+    {"Chkrem", C::Disable},
+    {"MnuFile", C::MenuOff},
+    {"mnutil", C::MenuOff},
+    {"cvmenu", C::MenuOff},
+    {"MnuOpenSong", C::MenuOff},
+    {"mnew", C::MenuOff},
+    {"CmdOn", C::Enable},
+    {"LblMidi", C::Show},
+    {"LblKZB", C::Hide},
+    {"LblMp3", C::Hide},
+    {"CmdRec", C::Disable},
+    {"Check1(3)", C::Enable},
+    {"Slider2(3)", C::Enable},
+    {"SldMidi", C::Enable},
+    {"Vscroll1", C::Show},
+    {"LblPitch", C::Show},
+    {"SldMp3(1)", C::Hide},
+    {"LblTone", C::Hide},
+    {"HscrollTempo", C::Hide},
+    {"LblToneM", C::Hide},
+    {"SldVolume", C::Hide},
+    {"Sldvol", C::Show},
+    {"CmdPlw", C::Hide},
+    {"Timer1", C::TimerOn},
+    // Only the Stop button of the song's kind is shown (the two lie on one place).
+    {"CmdStw", C::Hide},
+    {"Cmd_Stop", C::Show},
+    {"CmdOff", C::Show},
+    {"CmdMidi", C::Enable},
+    {"MnuExit", C::MenuOff},
+    {"TimTps", C::TimerOn},
+};
+
+constexpr ControlSetting kMidiPlaying[] = {
+    {"tmrSpectrum", C::TimerOn}, {"tmrMidiTest", C::TimerOn}, {"CmdPause", C::Enable},
+    {"cmdplaystop", C::Enable},  {"Cmd_play", C::Disable},    {"Cmd_Stop", C::Enable},
+};
+
+// Stop and the natural end leave the MIDI player the same way: Play again, LOAD FILE and the
+// menus back; tmrMidiTest keeps running (its calls on the freed stream change nothing).
+constexpr ControlSetting kMidiStopped[] = {
+    {"CmdPause", C::Disable},     {"TimTps", C::TimerOff},  {"Timer1", C::TimerOff},
+    {"tmrSpectrum", C::TimerOff}, {"MnuExit", C::MenuOn},   {"MnuFile", C::MenuOn},
+    {"MnuOpenSong", C::MenuOn},   {"mnutil", C::MenuOn},    {"cvmenu", C::MenuOn},
+    {"wavp3", C::MenuOn},         {"CmdCarica", C::Enable}, {"Cmd_play", C::Enable},
+    {"Cmd_Stop", C::Disable},     {"CmdRec", C::Enable},
+};
+
+constexpr ControlSetting kMidiEnded[] = {
+    {"TimTps", C::TimerOff},  {"Timer1", C::TimerOff}, {"tmrSpectrum", C::TimerOff},
+    {"MnuExit", C::MenuOn},   {"MnuFile", C::MenuOn},  {"MnuOpenSong", C::MenuOn},
+    {"mnutil", C::MenuOn},    {"cvmenu", C::MenuOn},   {"wavp3", C::MenuOn},
+    {"CmdCarica", C::Enable}, {"Cmd_play", C::Enable}, {"Cmd_Stop", C::Disable},
+    {"CmdRec", C::Enable},
+};
 } // namespace
 
 std::span<const ControlSetting> transportControls(TransportStage stage, SongKind kind) {
@@ -111,6 +172,14 @@ std::span<const ControlSetting> transportControls(TransportStage stage, SongKind
         return kStopped;
     case TransportStage::Ended:
         return kEnded;
+    case TransportStage::MidiPlayPressed:
+        return kMidiPlayPressed;
+    case TransportStage::MidiPlaying:
+        return kMidiPlaying;
+    case TransportStage::MidiStopped:
+        return kMidiStopped;
+    case TransportStage::MidiEnded:
+        return kMidiEnded;
     }
     return {};
 }

@@ -22,6 +22,11 @@ enum class TransportStage {
     Playing,       // the stream has started
     Stopped,       // Stop pressed (the player row returns to rest)
     Ended,         // the song reached its end by itself
+    // MIDI and KAR songs, which have a Play and Stop of their own.
+    MidiPlayPressed, // Cmd_play accepted: the MIDI controls come forward, the menus rest
+    MidiPlaying,     // the MIDI stream has started
+    MidiStopped,     // Cmd_Stop (or the key S)
+    MidiEnded,       // the MIDI song reached its end by itself
 };
 
 enum class ControlChange { Enable, Disable, Show, Hide, Check, Uncheck, MenuOn, MenuOff, TimerOn, TimerOff };

@@ -1,6 +1,6 @@
 #pragma once
 // Every modal interaction of the program goes through this one interface: message boxes,
-// yes/no questions, the open and save dialogs and blocking waits. The window's controllers
+// yes/no questions, the open, save and print dialogs and blocking waits. The window's controllers
 // hold a reference; the program installs QtDialogs, tests a scripted implementation.
 // UI thread only.
 
@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <optional>
+
+class QPrinter;
 
 namespace sonavel::ui {
 
@@ -40,6 +42,9 @@ public:
     virtual void waitPainting(int ms);
     // Lets the event loop run once the same way (paint, timers; no user input).
     virtual void yieldPainting();
+    // The print dialog: sets `printer` up for the printer the user picks. False when the
+    // user cancels (nothing is to be printed).
+    virtual bool choosePrinter(QPrinter& printer) = 0;
 };
 
 // The song dialog of LOAD FILE: MP3 and WAV files in any case.

@@ -4,6 +4,8 @@
 #include "ui/app/MenuController.h"
 #include "ui/app/QtText.h"
 #include "ui/app/ShellController.h"
+#include "ui/archive/ArchiveController.h"
+#include "ui/archive/MixdownController.h"
 #include "ui/audio/BeatController.h"
 #include "ui/audio/LoadController.h"
 #include "ui/audio/PlayerController.h"
@@ -13,6 +15,8 @@
 #include "ui/healing/HealingController.h"
 #include "ui/healing/InfoController.h"
 #include "ui/midi/LyricsController.h"
+#include "ui/midi/LyricsPrintController.h"
+#include "ui/midi/MidiPlayController.h"
 #include "ui/recorder/RecorderController.h"
 #include "ui/tuning/ConvertController.h"
 #include "ui/tuning/OutputController.h"
@@ -70,10 +74,14 @@ void MainWindow::createControllers() {
     new WaveformController(*this, m_ctx);
     auto* output = new OutputController(*this, m_ctx);
     auto* convert = new ConvertController(*this, m_ctx);
-    new LyricsController(*this, m_ctx);
-    new EffectsController(*this, m_ctx);
-    new SongSettingsController(*this, m_ctx);
+    auto* lyrics = new LyricsController(*this, m_ctx);
+    auto* effects = new EffectsController(*this, m_ctx);
+    auto* settings = new SongSettingsController(*this, m_ctx);
+    auto* midi = new MidiPlayController(*this, m_ctx, *lyrics, *effects, *settings);
+    new LyricsPrintController(*this, m_ctx, lyrics->tables());
     new BeatController(*this, m_ctx);
+    auto* archive = new ArchiveController(*this, m_ctx);
+    auto* mixdown = new MixdownController(*this, m_ctx);
     auto* recorder = new RecorderController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
 
@@ -89,9 +97,22 @@ void MainWindow::createControllers() {
     connect(load, &LoadController::variablesResetRequested, m_shell, &ShellController::ZeroVariables);
     connect(load, &LoadController::outputReopenRequested, m_shell, &ShellController::PerPausa);
     connect(load, &LoadController::errorReported, m_shell, &ShellController::Error_);
+    connect(midi, &MidiPlayController::displaysClearRequested, m_shell, &ShellController::Clear);
+    connect(midi, &MidiPlayController::displaysClearRequested, healing, &HealingController::stopTimer3);
+    connect(midi, &MidiPlayController::errorReported, m_shell, &ShellController::Error_);
+    connect(settings, &SongSettingsController::melodyRestored, effects,
+            [effects](bool on) { on ? effects->melodyOn() : effects->melodyOff(); });
     connect(m_menus, &MenuController::exitRequested, m_shell, &ShellController::exitFromMenu);
     connect(convert, &ConvertController::convertedFileReady, output, &OutputController::runOutput);
     connect(m_shell, &ShellController::ending, convert, &ConvertController::abandon);
+    archive->links() = {
+        .Show_Lyrics = [lyrics](const std::string& text) { return lyrics->Show_Lyrics(text); },
+        .showSylt = [lyrics](const core::SyltEntries& entries) { return lyrics->showSylt(entries); },
+        .compressorSwitch = [effects] { effects->compressorSwitch(); },
+        .prepareMultitrackPitchPanel = [effects] { effects->PreparePitchPanel(PitchPanelKind::Multitrack); },
+    };
+    connect(archive, &ArchiveController::outputReopenRequested, m_shell, &ShellController::PerPausa);
+    connect(mixdown, &MixdownController::outputReopenRequested, m_shell, &ShellController::PerPausa);
     connect(recorder, &RecorderController::errorReported, m_shell, &ShellController::Error_);
     connect(recorder, &RecorderController::timer3StopRequested, healing, &HealingController::stopTimer3);
     connect(recorder, &RecorderController::outputReopenRequested, m_shell, &ShellController::PerPausa);

@@ -27,6 +27,10 @@ void OpenWithDialogs::wait(int ms) {
     m_real.wait(ms);
 }
 
+bool OpenWithDialogs::choosePrinter(QPrinter& printer) {
+    return m_real.choosePrinter(printer);
+}
+
 bool OpenWithDialogs::loadSong(MainWindow& window, const QString& path) {
     auto* load = window.control<QAbstractButton>("CmdCarica");
     if (!load || !load->isEnabled() || path.isEmpty())

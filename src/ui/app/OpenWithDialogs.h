@@ -19,6 +19,7 @@ public:
     std::optional<QString> openFile(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
     void wait(int ms) override;
+    bool choosePrinter(QPrinter& printer) override;
 
     // Loads `path` (absolute) as LOAD FILE would, without playing it. False when LOAD FILE is
     // not available; the window then stays as it was.

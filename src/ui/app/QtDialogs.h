@@ -15,6 +15,7 @@ public:
     std::optional<QString> openFile(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
     void wait(int ms) override;
+    bool choosePrinter(QPrinter& printer) override;
 };
 
 } // namespace sonavel::ui

@@ -129,12 +129,17 @@ void LoadController::loadMidi() {
     e.channelFree(m_ctx.song.PlaybackHandle);
     m_ctx.song.PlaybackHandle = 0;
     m_panel.Chkrem.setEnabled(false);
+    // The session's player for the song: its transport and bar follow the MIDI stream.
+    m_ctx.session.prepare();
     app::callHook(hooks.GetKaraoke, m_ctx.song.CurrentSongPath);
 
     m_ctx.song.PlaybackHandle =
         hooks.createMidiStream ? hooks.createMidiStream(m_ctx.song.CurrentSongPath) : 0;
     if (m_ctx.song.PlaybackHandle == 0) {
         emit errorReported(QStringLiteral("Can't play the file"));
+        // No dead end: another song can be chosen at once.
+        m_panel.CmdCarica.setEnabled(true);
+        m_panel.MnuOpenSong.setEnabled(true);
         return;
     }
 
@@ -151,6 +156,7 @@ void LoadController::loadMidi() {
 
     m_panel.Cmd_play.setEnabled(true);
     m_panel.Cmd_play.show();
+    m_panel.CmdPlw.hide(); // the two Play buttons share one place: only the song's kind shows
     m_ctx.song.SongTitle = core::songTitleOf(m_ctx.song.CurrentSongPath);
     m_panel.LabelSongLength.setText(QString::fromStdString(m_ctx.song.SongTitle));
 

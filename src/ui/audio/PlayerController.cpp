@@ -140,7 +140,8 @@ void PlayerController::stop() {
 }
 
 void PlayerController::Mp3End() {
-    if (m_ctx.recorder.RecordArmed)
+    // A MIDI song's end is MidiEnd's.
+    if (m_ctx.recorder.RecordArmed || m_ctx.session.kind() == core::SongKind::Midi)
         return;
     apply(core::TransportStage::Ended);
     emit displaysClearRequested();

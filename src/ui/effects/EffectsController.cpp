@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -52,6 +53,8 @@ EffectsController::EffectsController(WindowParts& window, ShellContext& context)
     connect(&p.CmdOff, &QAbstractButton::clicked, this, &EffectsController::melodyOff);
     for (QAbstractButton* b : {&p.CmdOn, &p.CmdOff})
         b->setToolTip(QStringLiteral("On/Off Melodia"));
+    for (QLabel* label : {&p.LblPitch, &p.LblTempo, &p.Lbltmp, &p.LblTone, &p.LbltKTM, &p.LblToneM})
+        label->installEventFilter(this);
 
     // The reverb, compressor and equaliser start off; the sliders wait for their switches.
     p.Sldrev.setEnabled(false);
@@ -236,6 +239,41 @@ void EffectsController::PreparePitchPanel(PitchPanelKind kind) {
     showGroup({p.SldMp3[0], &p.LblTone, p.SldMp3[1], &p.Lbltmp}, kind == PitchPanelKind::Audio);
     showGroup({&p.Vscroll1, &p.LblPitch, &p.SldTempo, &p.LblTempo}, kind == PitchPanelKind::Midi);
     showGroup({&p.Hstempo, &p.LbltKTM, &p.HscrollTempo, &p.LblToneM}, kind == PitchPanelKind::Multitrack);
+}
+
+bool EffectsController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease)
+        if (const auto* label = qobject_cast<const QLabel*>(watched))
+            valueLabelClicked(*label);
+    return QObject::eventFilter(watched, event);
+}
+
+void EffectsController::valueLabelClicked(const QLabel& label) {
+    EffectsPanel& p = m_panel;
+    // The slider goes back quietly and is then applied once, moved or not.
+    const auto neutral = [](QAbstractSlider& slider, int value) {
+        const QSignalBlocker quiet(&slider);
+        slider.setValue(value);
+    };
+    if (&label == &p.LblPitch) {
+        neutral(p.Vscroll1, 0);
+        midiPitchChanged();
+    } else if (&label == &p.LblTempo) {
+        neutral(p.SldTempo, core::kMidiTempoNeutral);
+        midiTempoChanged();
+    } else if (&label == &p.Lbltmp) {
+        neutral(*p.SldMp3[1], 0);
+        audioTempoChanged();
+    } else if (&label == &p.LblTone) {
+        neutral(*p.SldMp3[0], 0);
+        audioPitchChanged();
+    } else if (&label == &p.LbltKTM) {
+        neutral(p.Hstempo, 0);
+        ApplyTrackTempo();
+    } else if (&label == &p.LblToneM) {
+        neutral(p.HscrollTempo, 0);
+        ApplyTrackPitch();
+    }
 }
 
 void EffectsController::audioTempoChanged() {

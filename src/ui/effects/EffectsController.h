@@ -39,10 +39,20 @@ public:
     void melodyOn();  // CmdOn press
     void melodyOff(); // CmdOff press
     int melodyVolume() const { return m_melodyVolume; }
+    // MelodyVolume as the melody slider sets it; sent to the stream by whoever sets it.
+    void setMelodyVolume(int volume) { m_melodyVolume = volume; }
+    // MidiBaseTempo: the MIDI stream's own tempo last read, us per quarter note (0 = none yet).
+    std::int64_t midiBaseTempo() const { return m_midiBaseTempo; }
+
+    // A click on a value label puts its slider back to neutral and applies it.
+    void valueLabelClicked(const QLabel& label);
 
     bool equaliserOn() const { return m_equaliserOn; }
     engine::FxHandle reverbFx() const { return m_reverbFx; }
     engine::FxHandle compressorFx() const { return m_compressorFx; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void audioTempoChanged();

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QLabel>
 
 namespace sonavel::ui {
 
@@ -16,6 +17,16 @@ SongSettingsPanel SongSettingsPanel::resolve(const WindowParts& parts) {
         parts.require<QAbstractSlider>("SldTempo"),
         parts.require<QAbstractSlider>("Vscroll1"),
         parts.require<QAbstractSlider>("Sldvol"),
+        parts.require<QLabel>("LblPitch"),
+        parts.require<QAbstractSlider>("Hstempo"),
+        parts.require<QAbstractSlider>("HscrollTempo"),
+        parts.requireAll<QAbstractSlider, 3>("Slider2"),
+        parts.requireAll<QAbstractButton, 3>("Check1"),
+        parts.require<QAbstractButton>("Chkphaser"),
+        parts.require<QAbstractSlider>("Sldphaser(1)"),
+        parts.require<QAbstractButton>("ChkRev"),
+        parts.require<QAbstractSlider>("Sldrev"),
+        parts.control<QAbstractSlider>("Slider1"),
     };
 }
 

@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QAbstractSlider;
+class QLabel;
 
 namespace sonavel::ui {
 
@@ -23,6 +24,17 @@ struct SongSettingsPanel {
     QAbstractSlider& SldTempo;
     QAbstractSlider& Vscroll1;
     QAbstractSlider& Sldvol;
+    QLabel& LblPitch;
+    // A multitrack song's pitch, tempo, tracks and music effects.
+    QAbstractSlider& Hstempo;
+    QAbstractSlider& HscrollTempo;
+    std::array<QAbstractSlider*, 3> Slider2; // never null
+    std::array<QAbstractButton*, 3> Check1;  // never null
+    QAbstractButton& Chkphaser;
+    QAbstractSlider& Sldphaser1; // "Sldphaser(1)"
+    QAbstractButton& ChkRev;
+    QAbstractSlider& Sldrev;
+    QAbstractSlider* Slider1; // "MASTER"; null while the layout has none
 
     static SongSettingsPanel resolve(const WindowParts& parts);
 };

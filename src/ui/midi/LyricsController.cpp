@@ -30,8 +30,11 @@ void LyricsController::songLoaded() {
     m_time.AudioLyricSeconds = 0;
     runClocks(false);
     const std::string& path = m_ctx.song.CurrentSongPath;
+    // A MIDI song's tables were just rebuilt from its own lyric events (GetKaraoke, through
+    // tables()) before the song was marked loaded.
+    if (core::songKindOf(path) == core::SongKind::Midi)
+        return;
     m_tables.clear();
-    // A MIDI song's tables come from its own lyric events, through tables().
     if (core::songKindOf(path) != core::SongKind::Audio)
         return;
     core::readAudioSongLyrics(path, m_tables);
@@ -77,8 +80,14 @@ void LyricsController::audioClockTick() {
         m_time.AudioLyricSeconds = seconds;
 }
 
+void LyricsController::followMidiLyricTick(std::shared_ptr<const std::atomic<std::int32_t>> tick) {
+    m_midiLyricTick = std::move(tick);
+}
+
 void LyricsController::timer1Tick() {
     m_time.MidiPlaying = m_ctx.song.MidiPlaying;
+    if (m_midiLyricTick)
+        m_time.LastLyricTick = m_midiLyricTick->load(std::memory_order_relaxed);
     const auto record = m_clock.tick(m_ctx.song.SylIndex, m_tables, core::LyricClock::playbackMs(m_time));
     if (!record)
         return;

@@ -15,6 +15,9 @@
 
 #include <QObject>
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,6 +35,9 @@ public:
     core::LyricTables& tables() { return m_tables; }
     // The playback time's sources; MIDI playback sets MidiPlaying, LastLyricTick, MsPerTick.
     core::LyricTime& lyricTime() { return m_time; }
+    // LastLyricTick as the MIDI player's lyric syncs store it (on the mixing thread); each
+    // Timer1 tick takes its latest value.
+    void followMidiLyricTick(std::shared_ptr<const std::atomic<std::int32_t>> tick);
 
     // Fills the tables from time-tagged text (a multitrack song's lyric file) or from SYLT
     // rows (its lyric track) and starts both clocks when there are lyrics.
@@ -58,6 +64,7 @@ private:
     core::LyricTime m_time;
     LyricsRenderer m_renderer;
     std::optional<core::LyricsFrame> m_lastFrame;
+    std::shared_ptr<const std::atomic<std::int32_t>> m_midiLyricTick;
 };
 
 } // namespace sonavel::ui

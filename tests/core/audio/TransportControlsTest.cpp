@@ -55,6 +55,23 @@ TEST(TransportControls, EachStageSetsThePlayerRowAsTheLifecycleDescribes) {
         {S::Ended, SongKind::Audio, "CmdPlw", C::Enable},
         {S::Ended, SongKind::Audio, "CmdPause", std::nullopt},
         {S::NoSong, SongKind::Audio, "CmdCarica", C::Enable},
+        // MIDI Play: the MIDI controls come forward, the audio ones and the menus rest.
+        {S::MidiPlayPressed, SongKind::Midi, "CmdCarica", C::Disable},
+        {S::MidiPlayPressed, SongKind::Midi, "SldMidi", C::Enable},
+        {S::MidiPlayPressed, SongKind::Midi, "CmdPlw", C::Hide},
+        {S::MidiPlayPressed, SongKind::Midi, "MnuExit", C::MenuOff},
+        {S::MidiPlayPressed, SongKind::Midi, "Timer1", C::TimerOn},
+        {S::MidiPlaying, SongKind::Midi, "Cmd_Stop", C::Enable},
+        {S::MidiPlaying, SongKind::Midi, "tmrMidiTest", C::TimerOn},
+        // MIDI Stop and end: Play and LOAD FILE back; tmrMidiTest keeps running.
+        {S::MidiStopped, SongKind::Midi, "Cmd_play", C::Enable},
+        {S::MidiStopped, SongKind::Midi, "Cmd_Stop", C::Disable},
+        {S::MidiStopped, SongKind::Midi, "CmdPause", C::Disable},
+        {S::MidiStopped, SongKind::Midi, "tmrMidiTest", std::nullopt},
+        {S::MidiEnded, SongKind::Midi, "Cmd_play", C::Enable},
+        {S::MidiEnded, SongKind::Midi, "Timer1", C::TimerOff},
+        {S::MidiEnded, SongKind::Midi, "CmdPause", std::nullopt},
+        {S::MidiEnded, SongKind::Midi, "MnuExit", C::MenuOn},
     };
     for (const Row& r : rows)
         EXPECT_EQ(last(r.stage, r.kind, r.control), r.change)

@@ -93,7 +93,7 @@ TEST_F(LoadControllerTest, OtherEndingsTakeTheAudioPathAndMidiUsesItsHooks) {
     ASSERT_FALSE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.messages.back().text.startsWith(QStringLiteral("Can't play the file")));
     EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("Error"));
-    EXPECT_FALSE(enabled("CmdCarica"));
+    EXPECT_TRUE(enabled("CmdCarica")) << "another song can be chosen at once";
     EXPECT_FALSE(enabled("Cmd_play"));
 }
 

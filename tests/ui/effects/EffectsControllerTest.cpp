@@ -96,7 +96,9 @@ TEST_F(EffectsControllerTest, CompressorOnThePlayingSongTakesTheTableAndItsGainS
     EXPECT_EQ(text("LblCompr"), "On");
     engine::CompressorParams read;
     ASSERT_TRUE(engine().fxGetParameters(effects->compressorFx(), read));
-    EXPECT_FLOAT_EQ(read.gainDb, static_cast<float>(core::kCompressorGainInitial));
+    // The gain is the slider's: PlayAudio's archive reset (ClearKZB) left it at 0.
+    EXPECT_EQ(slider("Sldphaser(1)").value(), 0);
+    EXPECT_FLOAT_EQ(read.gainDb, 0.0f);
     EXPECT_FLOAT_EQ(read.thresholdDb, -15.0f);
     EXPECT_FLOAT_EQ(read.ratio, 3.0f);
     EXPECT_FLOAT_EQ(read.attackMs, 10.0f);

@@ -283,21 +283,16 @@ TEST_F(RecorderControllerTest, AMidiSongIsRecordedToo) {
     dialogs.answers = {ui::MessageAnswer::Cancel};
     ASSERT_TRUE(press("CmdRec"));
     EXPECT_TRUE(recorderState().RecordArmed);
-    engine::Engine& e = shell().engine();
-    songRecord().PlaybackHandle = e.midiStreamCreateFile(path, 0);
-    ASSERT_NE(songRecord().PlaybackHandle, 0u);
-    app::PlayerHooks& hooks = shell().model().session.hooks();
-    ASSERT_TRUE(hooks.StartRecording);
-    hooks.StartRecording();
-    ASSERT_TRUE(e.channelPlay(songRecord().PlaybackHandle, true));
+    ASSERT_TRUE(press("Cmd_play"));
+    EXPECT_EQ(dialogs.paintingWaits, (std::vector<int>{1000, 1000, 1000, 1000, 500}));
     ASSERT_NE(recorderState().RecordChannel, 0u);
     EXPECT_TRUE(recorder()->backingEncoder());
+    engine::Engine& e = shell().engine();
     ASSERT_TRUE(waitUntil([&] {
         return recordedBytes() >= 44100 && e.channelGetPosition(songRecord().PlaybackHandle) > 44100;
     }));
-    e.channelFree(songRecord().PlaybackHandle);
-    songRecord().PlaybackHandle = 0;
-    hooks.FinishRecording();
+    ASSERT_TRUE(press("Cmd_Stop"));
+    EXPECT_EQ(recorderState().RecordChannel, 0u);
     EXPECT_GT(fs::file_size(tracks() / "vocaltrack.wav"), 44u + 44100u);
     EXPECT_GT(fs::file_size(tracks() / "BackingTrack.WAV"), 44u + 44100u);
     EXPECT_EQ(le32At(tracks() / "BackingTrack.WAV", 40), fs::file_size(tracks() / "BackingTrack.WAV") - 44);

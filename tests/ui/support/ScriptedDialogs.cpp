@@ -1,5 +1,7 @@
 #include "ui/support/ScriptedDialogs.h"
 
+#include <QPrinter>
+
 namespace sonavel::uitest {
 
 ui::MessageAnswer ScriptedDialogs::message(const QString& text, const QString& title, ui::MessageIcon icon,
@@ -26,6 +28,19 @@ std::optional<QString> ScriptedDialogs::openFile(const ui::FileRequest& request)
 
 std::optional<QString> ScriptedDialogs::saveFile(const ui::FileRequest& request) {
     return openFile(request);
+}
+
+bool ScriptedDialogs::choosePrinter(QPrinter& printer) {
+    ++printDialogs;
+    if (printFiles.empty())
+        return false;
+    const std::optional<QString> file = printFiles.front();
+    printFiles.pop_front();
+    if (!file)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*file);
+    return true;
 }
 
 } // namespace sonavel::uitest

@@ -25,15 +25,20 @@ public:
     std::optional<QString> saveFile(const ui::FileRequest& request) override;
     void wait(int ms) override { waits.push_back(ms); }
     void waitPainting(int ms) override { paintingWaits.push_back(ms); }
+    // The print dialog answers with the next scripted PDF file (the printer writes it), or
+    // cancels when the script holds nullopt or has run dry.
+    bool choosePrinter(QPrinter& printer) override;
 
     std::deque<ui::MessageAnswer> answers;
     std::deque<std::optional<QString>> files;
+    std::deque<std::optional<QString>> printFiles;
     ui::MessageAnswer fallback = ui::MessageAnswer::No;
 
     std::vector<RecordedMessage> messages;
     std::vector<ui::FileRequest> fileRequests;
     std::vector<int> waits;
     std::vector<int> paintingWaits;
+    int printDialogs = 0;
 };
 
 } // namespace sonavel::uitest
