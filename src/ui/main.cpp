@@ -1,8 +1,10 @@
 // sonavel: the desktop program. `sonavel SONG` loads the song as LOAD FILE would (the file
-// manager's "Open with"). Options for headless use:
+// manager's "Open with"). `--console` opens the full console for this run (the console's
+// own check box makes it the window of every start). Options for headless use:
 //   --screenshot FILE   build the window, save it as a PNG and exit
 //   --quit-when-idle    exit as soon as the window is idle (start-up timing)
 
+#include "ui/app/ConsoleChoice.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/OpenWithDialogs.h"
 #include "ui/app/QtDialogs.h"
@@ -27,14 +29,17 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Sonavel"));
     QApplication::setApplicationVersion(QStringLiteral(SONAVEL_VERSION));
 
-    const char* const usage = "usage: sonavel [--screenshot FILE] [--quit-when-idle] [SONG]\n";
+    const char* const usage = "usage: sonavel [--console] [--screenshot FILE] [--quit-when-idle] [SONG]\n";
     QString screenshot;
     QString song;
     bool quitWhenIdle = false;
+    bool console = false;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size()) {
             screenshot = args[++i];
+        } else if (args[i] == QLatin1String("--console")) {
+            console = true;
         } else if (args[i] == QLatin1String("--quit-when-idle")) {
             quitWhenIdle = true;
         } else if (!args[i].startsWith(QLatin1Char('-')) && song.isEmpty()) {
@@ -75,6 +80,7 @@ int main(int argc, char** argv) {
     if (!quitSignals.install())
         std::fprintf(stderr, "sonavel: cannot watch for SIGTERM and SIGINT\n");
 
+    shell.setConsole(console || sonavel::ui::ConsoleChoice::stored(shell.appFolder()));
     if (!shell.start())
         return quitSignal ? 128 + quitSignal : 1;
     if (quitSignal)

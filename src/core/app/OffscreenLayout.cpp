@@ -60,6 +60,11 @@ constexpr ControlDef placed(ControlDef s, int left, int top) {
     return s;
 }
 
+constexpr ControlDef pictured(ControlDef s, std::string_view picture) {
+    s.picture = picture;
+    return s;
+}
+
 constexpr ControlDef tipped(ControlDef s, std::string_view tooltip) {
     s.tooltip = tooltip;
     return s;
@@ -80,15 +85,15 @@ constexpr ControlDef kOffscreen[] = {
     off(9, "Label6", K::Label),
     off(10, "Label7", K::Label),
     off(11, "CmdForum", K::Button, "Forum"),
-    sized(off(12, "Cominput", K::PictureButton, {}, "Input Control"), 375, 375),
-    sized(off(13, "Comout", K::PictureButton, {}, "Output Control"), 375, 375),
+    pictured(sized(off(12, "Cominput", K::PictureButton, {}, "Input Control"), 375, 375), "input"),
+    pictured(sized(off(13, "Comout", K::PictureButton, {}, "Output Control"), 375, 375), "output"),
     // Recorder and mixer
     off(14, "cmbInput", K::ComboBox),
     off(15, "Check1(3)", K::CheckBox),
     slider(16, "Slider2(3)", K::VSlider, {}, 0, 127, 0),
     slider(17, "SldMidi", K::HSlider, {}, 0, 127, 0),
     off(18, "cmdplaystop", K::Button, "Stop"),
-    off(19, "CmdRec", K::PictureButton, {}, "Rec"),
+    pictured(off(19, "CmdRec", K::PictureButton, {}, "Rec"), "rec"),
     off(20, "BtnMix", K::PictureButton, {}, "MixDown"),
     hiddenOff(off(21, "Picture6", K::Image)),
     hiddenOff(off(22, "LblRem", K::Label)),
@@ -151,11 +156,11 @@ constexpr ControlDef kOffscreen[] = {
     slider(73, "vcompr(0)", K::HSlider, "Gain Audio", 0, 20, 10),
     // Lyrics printing
     off(74, "CmdPrint", K::Button, "Print Lyrics"),
-    // The MIDI song's facts: title, copyright, tempo and key
-    off(75, "Title", K::TextBox),
-    off(76, "Artist", K::TextBox),
-    off(77, "Yizear", K::TextBox),
-    off(78, "GENERE", K::TextBox),
+    // Song facts of a MIDI song, below the window: title, copyright, tempo and key.
+    placed(sized(off(75, "Title", K::TextBox), 4500, 240), 600, 12360),
+    placed(sized(off(76, "Artist", K::TextBox), 4500, 240), 600, 12600),
+    placed(sized(off(77, "Yizear", K::TextBox), 900, 240), 600, 12840),
+    placed(sized(off(78, "GENERE", K::TextBox), 2400, 240), 600, 13080),
     // The period in seconds of chkBPMCallback's beat reports.
     off(79, "txtBpmPeriod", K::TextBox, "10", "Seconds between beat readings"),
     // Multitrack archive: track volumes and audible boxes, information labels, mixdown progress

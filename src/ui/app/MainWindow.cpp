@@ -1,6 +1,8 @@
 #include "ui/app/MainWindow.h"
 
+#include "core/app/ConsoleLayout.h"
 #include "core/app/MainWindowLayout.h"
+#include "ui/app/ConsoleController.h"
 #include "ui/app/MenuController.h"
 #include "ui/app/QtText.h"
 #include "ui/app/ShellController.h"
@@ -51,7 +53,10 @@ MainWindow::MainWindow(ShellContext& context, QWidget* parent) : QMainWindow(par
     buildTimers();
     // The client area holds the whole layout; the window is exactly the menu bar over it and
     // cannot be resized.
-    m_client->setFixedSize(core::kClientWidthPx, core::kClientHeightPx);
+    if (m_ctx.console)
+        m_client->setFixedSize(core::kConsoleClientWidthPx, core::kConsoleClientHeightPx);
+    else
+        m_client->setFixedSize(core::kClientWidthPx, core::kClientHeightPx);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
     createControllers();
@@ -84,6 +89,8 @@ void MainWindow::createControllers() {
     auto* mixdown = new MixdownController(*this, m_ctx);
     auto* recorder = new RecorderController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
+    if (m_ctx.console)
+        new ConsoleController(*this, m_ctx, *lyrics);
 
     // The controllers meet through signals, wired here and nowhere else.
     connect(load, &LoadController::audioSongChosen, player, &PlayerController::PlayAudio);
@@ -120,6 +127,13 @@ void MainWindow::createControllers() {
 }
 
 void MainWindow::buildControls() {
+    if (m_ctx.console) {
+        for (const auto& control : core::consoleWindowControls()) {
+            QWidget* w = createControl(control, m_client, !core::isBeyondConsole(control));
+            m_controls.insert(w->objectName(), w);
+        }
+        return;
+    }
     for (const auto& control : core::mainWindowControls()) {
         QWidget* w = createControl(control, m_client);
         m_controls.insert(w->objectName(), w);

@@ -2,7 +2,9 @@
 // frmMain: the fixed-size main window, its menu bar over a client area that holds the whole
 // layout. It builds its controls, menus and timers from the layout tables, creates the
 // subsystem controllers and routes the window's own events (keys first, close box) to them;
-// behaviour lives in the controllers. Owned by Shell; UI thread only.
+// behaviour lives in the controllers. In the full console (ShellContext::console) the same
+// window is built from the console layout over a grown client area. Owned by Shell; UI
+// thread only.
 
 #include "ui/app/ShellContext.h"
 #include "ui/app/WindowParts.h"

@@ -28,6 +28,8 @@ public:
     // Runs the pre-window checks, builds the window and its start-up sequence and shows it.
     // False when the program must end; the window is then never shown.
     bool start(bool show = true);
+    // Builds the full console instead of the fixed window; call before start().
+    void setConsole(bool on) { m_context.console = on; }
 
     MainWindow* window() const { return m_window.get(); }
     app::AppModel& model() { return *m_model; }

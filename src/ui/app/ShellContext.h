@@ -43,6 +43,9 @@ struct ShellContext {
     // The folder the song dialog starts in, shared by LOAD FILE and the 432/440 check: the
     // user's home until a song is chosen, then the folder of the last chosen song.
     QString songDialogFolder = QDir::homePath();
+    // The window is the full console (grown client area, karaoke screen) instead of the fixed
+    // window; chosen before the window is built.
+    bool console = false;
 };
 
 } // namespace sonavel::ui

@@ -50,12 +50,13 @@ public:
 
     // The display drawn last; nothing before the first draw.
     const std::optional<core::LyricsFrame>& lastFrame() const { return m_lastFrame; }
+    // The colours the display is drawn in.
+    LyricsInks inks() const;
 
 private:
     void songLoaded();
     void songStarted();
     void runClocks(bool on);
-    LyricsInks inks() const;
 
     ShellContext& m_ctx;
     LyricsPanel m_panel;

@@ -71,13 +71,22 @@ QImage LyricsRenderer::TypeItX5Pic(const core::LyricsFrame& frame, QSize size, c
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(inks.background);
     QPainter painter(&image);
+    paint(painter, frame, size, inks);
+    return image;
+}
+
+QFont LyricsRenderer::rowFont(const std::string& rowText, int panelWidth) {
     const core::LyricsFont request = core::LyricsLayout::SetLyricsFont();
     const core::LyricsLayout::Measure measure = [this, &request](std::string_view text, std::int32_t width) {
         return textWidth(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), request, width);
     };
+    return fontFor(request, core::LyricsLayout::fittedWidth(rowText, panelWidth, measure));
+}
+
+void LyricsRenderer::paint(QPainter& painter, const core::LyricsFrame& frame, QSize size,
+                           const LyricsInks& inks) {
     for (const core::LyricRow& row : frame.rows) {
-        const int width = core::LyricsLayout::fittedWidth(row.text, size.width(), measure);
-        painter.setFont(fontFor(request, width));
+        painter.setFont(rowFont(row.text, size.width()));
         // The row's rectangle runs from its place to the picture's edges, and clips the text.
         const QRect rect(QPoint(row.x, row.y), QPoint(size.width() - 1, size.height() - 1));
         if (rect.isEmpty())
@@ -91,7 +100,7 @@ QImage LyricsRenderer::TypeItX5Pic(const core::LyricsFrame& frame, QSize size, c
             painter.drawText(rect, flags, qs(row.sung));
         }
     }
-    return image;
+    painter.setClipping(false);
 }
 
 } // namespace sonavel::ui

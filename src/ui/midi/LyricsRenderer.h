@@ -12,6 +12,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <string>
+
+class QPainter;
+
 namespace sonavel::ui {
 
 struct LyricsInks {
@@ -25,10 +29,15 @@ class LyricsRenderer {
 public:
     // The display of `frame` on a picture of `size` pixels (LyricsPanelWidth is its width).
     QImage TypeItX5Pic(const core::LyricsFrame& frame, QSize size, const LyricsInks& inks);
+    // The rows of `frame` painted over whatever `painter` holds, on a display of `size` in the
+    // painter's own units: a scaled painter draws the same display as vector text at any size.
+    void paint(QPainter& painter, const core::LyricsFrame& frame, QSize size, const LyricsInks& inks);
 
     // The font `request` asks for with its average character width set to `width` pixels: a
     // sans-serif face of the requested cell height and weight ("Tahoma" where installed).
     QFont fontFor(const core::LyricsFont& request, int width);
+    // The font a row of `rowText` is drawn with on a panel `panelWidth` pixels wide.
+    QFont rowFont(const std::string& rowText, int panelWidth);
     // Width in pixels of `text` drawn with fontFor(request, width).
     int textWidth(const QString& text, const core::LyricsFont& request, int width);
 

@@ -131,6 +131,10 @@ QWidget* build(const core::ControlDef& s, QWidget* parent) {
 } // namespace
 
 QWidget* createControl(const core::ControlDef& s, QWidget* parent) {
+    return createControl(s, parent, !core::isOffscreen(s));
+}
+
+QWidget* createControl(const core::ControlDef& s, QWidget* parent, bool seen) {
     QWidget* w = build(s, parent);
     w->setObjectName(qs(s.name));
     w->setGeometry(twipsRect(s));
@@ -141,7 +145,7 @@ QWidget* createControl(const core::ControlDef& s, QWidget* parent) {
         w->setProperty("tooltipTitle", qs(s.tooltipTitle));
     if (const QSize own = symbolPictureSize(qs(s.picture)); s.kind == K::Image && !own.isEmpty())
         w->resize(own); // a picture of its own is shown at its size
-    if (core::isOffscreen(s)) {
+    if (!seen) {
         // Never seen, so never reached with the keyboard either.
         w->setFocusPolicy(Qt::NoFocus);
         for (auto* child : w->findChildren<QWidget*>())

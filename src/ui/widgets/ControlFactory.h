@@ -10,5 +10,8 @@ class QWidget;
 namespace sonavel::ui {
 
 QWidget* createControl(const core::ControlDef& control, QWidget* parent);
+// The same, for a window whose visible area is not the fixed one: `seen` says whether the
+// control lies inside it (a control out of sight never takes the keyboard).
+QWidget* createControl(const core::ControlDef& control, QWidget* parent, bool seen);
 
 } // namespace sonavel::ui

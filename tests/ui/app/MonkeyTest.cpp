@@ -6,6 +6,8 @@
 #include "ui/support/WindowTest.h"
 
 #include "core/app/AppFolder.h"
+#include "core/audio/SongKind.h"
+#include "support/ArchiveFixtures.h"
 #include "support/AudioFixtures.h"
 #include "support/MidiFixtures.h"
 #include "support/ZipFixtures.h"
@@ -54,7 +56,12 @@ protected:
         ASSERT_TRUE(ts::writeWav((home() / "432.wav").string(), ts::sine(432.0, 0.5, 44100, 2)));
         ASSERT_TRUE(ts::writeWav((home() / "528.wav").string(), ts::sine(528.0, 0.5, 44100, 2)));
         writeSongs();
-        ASSERT_TRUE(startShell());
+    }
+
+    // Opens the fixed window or the full console, whose grown area puts the karaoke half's
+    // controls (effects, MIDI, mixer, recorder, lyrics) within the monkey's reach.
+    void open(bool console) {
+        ASSERT_TRUE(console ? startConsole() : startShell());
         // Links and mixer buttons would start programs of the desktop: record nothing, start nothing.
         auto* menus = window().controller<ui::MenuController>();
         ASSERT_NE(menus, nullptr);
@@ -75,8 +82,9 @@ protected:
         ts::lyricSong(1).save(at("song.kar"));
         ts::writeBytes(at("broken.mid"), {'M', 'T', 'h', 'd', 0, 0});
         ASSERT_TRUE(ts::writeZip(at("tracks.kzb"), {{"a.mp3", {'n', 'o', 't'}}, {"b.txt", {'h', 'i'}}}));
-        m_songs = {at("tone.wav"), at("tone.mp3"),   at("cut.mp3"),    at("noise.mp3"),  at("empty.mp3"),
-                   at("song.kar"), at("broken.mid"), at("tracks.kzb"), at("missing.mp3")};
+        const std::string band = ts::writeSongArchive(folder.string(), "band", 2.0);
+        m_songs = {at("tone.wav"), at("tone.mp3"), at("cut.mp3"),    at("noise.mp3"),  at("empty.mp3"),
+                   at("song.kar"), band,           at("broken.mid"), at("tracks.kzb"), at("missing.mp3")};
     }
 
     // Whatever the next dialogs ask, they get a random answer: a song, a save name, or cancel.
@@ -209,8 +217,10 @@ protected:
                 EXPECT_FALSE(a->isEnabled()) << menu << " is on while a song plays, " << where;
             }
         }
-        // One song (a tempo stream and its source), one healing tone, the converted-file player.
-        EXPECT_LE(shell().engine().channelCount(), 4u) << "streams left behind, " << where;
+        // One song (a tempo stream and its source; an archive's mixer and its three tracks, each
+        // a tempo stream and its source), one healing tone, the converted-file player.
+        const unsigned songChannels = session.kind() == core::SongKind::Archive ? 7u : 2u;
+        EXPECT_LE(shell().engine().channelCount(), songChannels + 2u) << "streams left behind, " << where;
 
         auto* convert = window().controller<ui::ConvertController>();
         ASSERT_NE(convert, nullptr);
@@ -224,46 +234,59 @@ protected:
         }
     }
 
+    // Sends the events and checks the invariants every hundred of them.
+    void run() {
+        const unsigned long events = envNumber("SONAVEL_MONKEY_EVENTS", 1000);
+        const unsigned long seed = envNumber("SONAVEL_MONKEY_SEED", 20261215);
+        std::cout << "[ monkey   ] " << events << " events, seed " << seed
+                  << " (SONAVEL_MONKEY_SEED replays it)" << std::endl;
+        const bool trace = envNumber("SONAVEL_MONKEY_TRACE", 0) != 0; // print every event
+        std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+        std::vector<std::string> recent;
+        for (unsigned long i = 1; i <= events; ++i) {
+            scriptDialogs(random);
+            QElapsedTimer clock;
+            clock.start();
+            const std::string what = sendOne(random);
+            QApplication::processEvents();
+            const qint64 took = clock.elapsed();
+            if (trace)
+                std::cout << i << " " << what << " transport "
+                          << static_cast<int>(shell().model().session.transport()) << " menus "
+                          << window().menuAction("MnuFile")->isEnabled() << std::endl;
+            recent.push_back(what);
+            if (recent.size() > 8)
+                recent.erase(recent.begin());
+            // Waits are asked for; anything else that long means the window's thread hung.
+            if (what != "wait") {
+                ASSERT_LT(took, kLongestEventMs) << "event " << i << " (" << what << ") held the window";
+            }
+            if (i % kCheckEvery == 0 || i == events) {
+                std::ostringstream where;
+                where << "after event " << i << " (seed " << seed << "; last:";
+                for (const auto& r : recent)
+                    where << " " << r << ";";
+                where << ")";
+                checkInvariants(where.str());
+                if (HasFatalFailure() || HasNonfatalFailure())
+                    return;
+            }
+        }
+    }
+
     std::vector<std::string> m_songs;
 };
 
 TEST_F(MonkeyTest, RandomEventsKeepTheWindowWhole) {
-    const unsigned long events = envNumber("SONAVEL_MONKEY_EVENTS", 1000);
-    const unsigned long seed = envNumber("SONAVEL_MONKEY_SEED", 20261215);
-    std::cout << "[ monkey   ] " << events << " events, seed " << seed << " (SONAVEL_MONKEY_SEED replays it)"
-              << std::endl;
-    const bool trace = envNumber("SONAVEL_MONKEY_TRACE", 0) != 0; // print every event
-    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-    std::vector<std::string> recent;
-    for (unsigned long i = 1; i <= events; ++i) {
-        scriptDialogs(random);
-        QElapsedTimer clock;
-        clock.start();
-        const std::string what = sendOne(random);
-        QApplication::processEvents();
-        const qint64 took = clock.elapsed();
-        if (trace)
-            std::cout << i << " " << what << " transport "
-                      << static_cast<int>(shell().model().session.transport()) << " menus "
-                      << window().menuAction("MnuFile")->isEnabled() << std::endl;
-        recent.push_back(what);
-        if (recent.size() > 8)
-            recent.erase(recent.begin());
-        // Waits are asked for; anything else that long means the window's thread hung.
-        if (what != "wait") {
-            ASSERT_LT(took, kLongestEventMs) << "event " << i << " (" << what << ") held the window";
-        }
-        if (i % kCheckEvery == 0 || i == events) {
-            std::ostringstream where;
-            where << "after event " << i << " (seed " << seed << "; last:";
-            for (const auto& r : recent)
-                where << " " << r << ";";
-            where << ")";
-            checkInvariants(where.str());
-            if (HasFatalFailure() || HasNonfatalFailure())
-                return;
-        }
-    }
+    open(false);
+    if (!HasFatalFailure())
+        run();
+}
+
+TEST_F(MonkeyTest, RandomEventsKeepTheFullConsoleWhole) {
+    open(true);
+    if (!HasFatalFailure())
+        run();
 }
 
 } // namespace

@@ -49,4 +49,10 @@ bool WindowTest::startShell(std::vector<core::EngineModule> modules) {
     return m_shell->start();
 }
 
+bool WindowTest::startConsole() {
+    m_shell = std::make_unique<ui::Shell>(dialogs, core::defaultEngineModules(), [this] { ++m_quitCalls; });
+    m_shell->setConsole(true);
+    return m_shell->start();
+}
+
 } // namespace sonavel::uitest

@@ -20,6 +20,8 @@ protected:
 
     // Builds the shell (optionally with other modules) and starts it.
     bool startShell(std::vector<core::EngineModule> modules = core::defaultEngineModules());
+    // The same with the full console instead of the fixed window.
+    bool startConsole();
     ui::MainWindow& window() { return *m_shell->window(); }
     app::SongRecord& songRecord() { return m_shell->model().session.song(); }
     app::TuningChoice& tuningChoice() { return m_shell->model().tuning; }
