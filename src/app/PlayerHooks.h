@@ -42,7 +42,10 @@ struct PlayerHooks {
     std::function<void(const std::string& path)> readTagsAndLyrics;
     std::function<void()> clearEmbeddedLyricsFlag;
 
-    // Recorder.
+    // Recorder. An audio song's Play joins it at PlayStep::Recording; MIDI Play calls
+    // StartRecording after creating its stream and before starting it, MIDI Stop calls
+    // FinishRecording after its own steps (each does nothing unless a recording is armed).
+    std::function<void()> StartRecording;
     std::function<void()> FinishRecording;
 };
 

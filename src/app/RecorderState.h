@@ -1,9 +1,13 @@
 #pragma once
 // The recorder's shared state: whether a recording is armed, the chosen input and the
-// capture buffer. Owned by AppModel; UI thread only.
+// voice track being recorded. Owned by AppModel; UI thread only, except RecordBuffer, which
+// the recording procedure appends to on the capture thread while RecordChannel runs (the UI
+// thread touches it only once the channel has been stopped).
+
+#include "core/recorder/VoiceBuffer.h"
+#include "engine/Engine.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace sonavel::app {
 
@@ -11,8 +15,8 @@ struct RecorderState {
     bool RecordArmed = false;
     std::int32_t RecordInputIndex = -1;
     std::int32_t RecordBufferSize = 200000;
-    std::vector<std::uint8_t> RecordBuffer;
-    std::int32_t RecordBufferLength = 0;
+    core::VoiceBuffer RecordBuffer; // its length() is RecordBufferLength
+    engine::Handle RecordChannel = 0;
 };
 
 } // namespace sonavel::app

@@ -197,7 +197,9 @@ bool Engine::recordInit(int device) {
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 1024;
-    want.callback = [](void*, Uint8*, int) {}; // capture streams are not built yet: discard
+    auto hub = std::make_unique<CaptureHub>();
+    want.callback = &CaptureHub::callback; // hands each block to the capture channels
+    want.userdata = hub.get();
     const SDL_AudioDeviceID id =
         SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 1, &want, nullptr, 0);
     if (id == 0) {
@@ -205,6 +207,8 @@ bool Engine::recordInit(int device) {
         return failWith(ErrorCode::Driver, false);
     }
     m_impl->capture = id;
+    hub->setDevice(id);
+    m_impl->captureHub = std::move(hub);
     m_impl->captureInputs.clear();
     // SDL names capture devices only: each is one input, always switched on.
     for (int i = 0; i < count; ++i)
@@ -219,8 +223,10 @@ bool Engine::recordFree() {
     std::lock_guard lock(m_impl->mutex);
     if (m_impl->capture == 0)
         return failWith(ErrorCode::Init, false);
-    SDL_CloseAudioDevice(m_impl->capture);
+    SDL_CloseAudioDevice(m_impl->capture); // joins the capture thread: no procedure runs after this
     m_impl->capture = 0;
+    m_impl->captures.clear();
+    m_impl->captureHub.reset();
     m_impl->captureInputs.clear();
     returnSdlAudio();
     return ok(true);

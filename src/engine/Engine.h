@@ -242,6 +242,12 @@ using SyncProc = std::function<void(Handle sync, Handle channel, std::uint32_t d
 // Callbacks (syncs, stream procedures, DSP) must not throw.
 using StreamProc = std::function<std::uint32_t(void* buffer, std::uint32_t bytes)>;
 
+// Recording procedure of a capture channel (recordStart): `bytes` bytes of captured samples
+// in the channel's format at `buffer`; return false to end the recording. Runs on the
+// capture thread with SDL's device lock held: it may allocate (a growing voice buffer) but
+// must not call the engine, wait for the UI thread or throw.
+using RecordProc = std::function<bool(const void* buffer, std::uint32_t bytes)>;
+
 // DSP callback on a channel: `samples` interleaved floats, `frames` frames; edit in place.
 using DspProc = std::function<void(float* samples, std::uint32_t frames, std::uint32_t chans)>;
 
@@ -288,6 +294,30 @@ public:
     // Input i of the open recording device, nullopt past the last one (IllegalParam) or when
     // not open (Init). SDL names capture devices only: each device is one input, switched on.
     std::optional<RecordInput> recordGetInput(int index) const;
+    // The level of recording input `input` (0..1, applied to the captured samples: SDL offers
+    // no mixer control, so this scales what every capture channel receives). Init when not
+    // open, IllegalParam for an unknown input or a level outside 0..1. recordGetVolume: -1 on error.
+    bool recordSetInput(int input, float volume);
+    float recordGetVolume() const;
+
+    // Capture channels: the open recording device's samples at 44100 Hz, 1 or 2 channels,
+    // 16-bit (or float with flags::kFloat), handed to `proc` in blocks of at most 1024 frames
+    // (about 23 ms) on the capture thread from now on. The device captures while any capture
+    // channel runs. Returns the channel's handle (a handle of its own kind: only the record*
+    // calls take it); 0 with Init (recordInit not done), Freq (another rate), Format (other
+    // channel counts or flags) or Memory.
+    Handle recordStart(std::uint32_t freq, std::uint32_t chans, std::uint32_t recordFlags, RecordProc proc);
+    // Ends the channel: once this returns its procedure is never called again, so the caller
+    // may read what the procedure wrote. The handle is then invalid. Any thread but the
+    // capture thread.
+    bool recordStop(Handle channel);
+    // True until the procedure returned false or the channel was stopped.
+    bool recordIsActive(Handle channel) const;
+    // Peak level of the latest captured block: low 16 bits left, high 16 bits right
+    // (0..32768), as channelGetLevel; -1 on error.
+    std::int32_t recordGetLevel(Handle channel) const;
+    // Bytes handed to the procedure so far; -1 on error.
+    std::int64_t recordGetPosition(Handle channel) const;
 
     // --- creating channels ---------------------------------------------------------------
     // A file stream decoded by libsndfile (MP3, WAV, FLAC, OGG...). Flags: kDecode, kFloat,

@@ -3,6 +3,7 @@
 // sync and DSP handle), the output device and the recording device. Guarded by `mutex`,
 // which is held only to look up or change the table, never while audio is processed.
 
+#include "engine/CaptureHub.h"
 #include "engine/Channel.h"
 #include "engine/Engine.h"
 #include "engine/OutputDevice.h"
@@ -36,6 +37,10 @@ struct Engine::Impl {
     bool outputUsesSdl = false;
     SDL_AudioDeviceID capture = 0;
     std::vector<std::string> captureInputs;
+    // The recording device's running capture channels (recordStart): the hub feeds them on
+    // the capture thread; `captures` finds them for the other calls.
+    std::unique_ptr<CaptureHub> captureHub;
+    std::unordered_map<Handle, std::shared_ptr<CaptureChannel>> captures;
     std::uint32_t floatDsp = 1;
 
     Handle newHandleLocked();

@@ -176,6 +176,10 @@ constexpr ControlDef kOffscreen[] = {
     hiddenOff(off(89, "KZBDisco", K::Label)),
     hiddenOff(off(90, "KZBTono", K::Label)),
     hiddenOff(slider(91, "Pbregg", K::HSlider, {}, 0, 100, 0)),
+    // Recorder: the armed labels and the count-in picture.
+    hiddenOff(off(92, "LblTm(0)", K::Label, " Record  On ")),
+    hiddenOff(off(93, "LblTm(1)", K::Label, " Press Play")),
+    hiddenOff(off(94, "PicStart", K::Image)),
 };
 } // namespace
 

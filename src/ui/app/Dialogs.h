@@ -36,6 +36,12 @@ public:
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
     // Blocks the window for `ms` milliseconds (the scripted version only records it).
     virtual void wait(int ms) = 0;
+    // Waits `ms` milliseconds with the event loop running: the window keeps painting and its
+    // timers tick, while user input waits until the end (the recorder's count-in and
+    // progress steps). The scripted version only records it.
+    virtual void waitPainting(int ms);
+    // Lets the event loop run once the same way (paint, timers; no user input).
+    virtual void yieldPainting();
     // The print dialog: sets `printer` up for the printer the user picks. False when the
     // user cancels (nothing is to be printed).
     virtual bool choosePrinter(QPrinter& printer) = 0;

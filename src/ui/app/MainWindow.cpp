@@ -19,6 +19,7 @@
 #include "ui/midi/LyricsController.h"
 #include "ui/midi/LyricsPrintController.h"
 #include "ui/midi/MidiPlayController.h"
+#include "ui/recorder/RecorderController.h"
 #include "ui/tuning/ConvertController.h"
 #include "ui/tuning/OutputController.h"
 #include "ui/tuning/TargetController.h"
@@ -86,6 +87,7 @@ void MainWindow::createControllers() {
     new BeatController(*this, m_ctx);
     auto* archive = new ArchiveController(*this, m_ctx);
     auto* mixdown = new MixdownController(*this, m_ctx);
+    auto* recorder = new RecorderController(*this, m_ctx);
     // Each further subsystem controller is one line here: new XController(*this, m_ctx);
     if (m_ctx.console)
         new ConsoleController(*this, m_ctx, *lyrics);
@@ -118,6 +120,10 @@ void MainWindow::createControllers() {
     };
     connect(archive, &ArchiveController::outputReopenRequested, m_shell, &ShellController::PerPausa);
     connect(mixdown, &MixdownController::outputReopenRequested, m_shell, &ShellController::PerPausa);
+    connect(recorder, &RecorderController::errorReported, m_shell, &ShellController::Error_);
+    connect(recorder, &RecorderController::timer3StopRequested, healing, &HealingController::stopTimer3);
+    connect(recorder, &RecorderController::outputReopenRequested, m_shell, &ShellController::PerPausa);
+    connect(m_shell, &ShellController::ending, recorder, &RecorderController::abandon);
 }
 
 void MainWindow::buildControls() {

@@ -149,9 +149,7 @@ void ShellController::BASSDLL() {
         m_ctx.recorder.RecordInputIndex = inputs.selected;
     }
     m_ctx.recorder.RecordBufferSize = 200000;
-    m_ctx.recorder.RecordBuffer.clear();
-    m_ctx.recorder.RecordBuffer.shrink_to_fit();
-    m_ctx.recorder.RecordBufferLength = 0;
+    m_ctx.recorder.RecordBuffer.release();
 }
 
 bool ShellController::PerPausa() {
@@ -229,16 +227,10 @@ void ShellController::exitOnSignal() {
 
 void ShellController::finishExit(bool killTemp, bool pause) {
     emit ending();
-    if (killTemp) {
-        m_ctx.engine.recordFree();
-        m_ctx.recorder.RecordBuffer.clear();
-        m_ctx.recorder.RecordBuffer.shrink_to_fit();
-    } else {
-        m_ctx.recorder.RecordBuffer.clear();
-        m_ctx.recorder.RecordBuffer.shrink_to_fit();
-        m_ctx.engine.recordFree();
-    }
-    m_ctx.recorder.RecordBufferLength = 0;
+    // The recording device goes first: its procedure must not append to a released buffer.
+    m_ctx.engine.recordFree();
+    m_ctx.recorder.RecordChannel = 0;
+    m_ctx.recorder.RecordBuffer.release();
     m_ctx.engine.free();
     if (killTemp)
         KillTemp();

@@ -207,6 +207,7 @@ void MidiPlayController::play() {
     // the stream starts, so no note is heard at the old tuning.
     m_ctx.tuning.MidiFineTune = static_cast<std::int32_t>(kFineTune432);
     sendToMelodicChannels(engine::MidiEventType::FineTune, kFineTune432);
+    app::callHook(m_ctx.session.hooks().StartRecording); // the count-in and capture when armed
     m_ctx.session.start();
 
     m_ctx.engine.midiFontSetVolume(m_ctx.startup.SoundFontHandle, kStartFontVolume);
@@ -225,6 +226,7 @@ void MidiPlayController::stop() {
     m_ctx.session.stop();
     emit displaysClearRequested();
     s.MidiPlaying = false;
+    app::callHook(m_ctx.session.hooks().FinishRecording); // the voice track and the MP3 when armed
 }
 
 void MidiPlayController::MidiEnd() {

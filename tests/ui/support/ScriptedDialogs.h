@@ -24,6 +24,7 @@ public:
     std::optional<QString> openFile(const ui::FileRequest& request) override;
     std::optional<QString> saveFile(const ui::FileRequest& request) override;
     void wait(int ms) override { waits.push_back(ms); }
+    void waitPainting(int ms) override { paintingWaits.push_back(ms); }
     // The print dialog answers with the next scripted PDF file (the printer writes it), or
     // cancels when the script holds nullopt or has run dry.
     bool choosePrinter(QPrinter& printer) override;
@@ -36,6 +37,7 @@ public:
     std::vector<RecordedMessage> messages;
     std::vector<ui::FileRequest> fileRequests;
     std::vector<int> waits;
+    std::vector<int> paintingWaits;
     int printDialogs = 0;
 };
 
