@@ -103,7 +103,8 @@ constexpr ConsolePlace kPlaces[] = {
     at("Yizear", 372, 516, 60, 22, kSmall),
     at("GENERE", 440, 516, 276, 22, kSmall),
 
-    // Track mixer: each track's (or MIDI channel's) volume and audible box, the melody slider.
+    // Track mixer: each track's (or MIDI channel's) volume and audible box, the melody slider and
+    // the mixdown's progress.
     at("Slider2(0)", 12, 584, 28, 86),
     at("Check1(0)", 42, 586, 20, 24),
     at("Slider2(1)", 70, 584, 28, 86),
@@ -113,14 +114,18 @@ constexpr ConsolePlace kPlaces[] = {
     at("Slider2(3)", 186, 584, 28, 86),
     at("Check1(3)", 216, 586, 20, 24),
     at("SldMidi", 244, 586, 108, 24),
+    at("Pbregg", 244, 640, 108, 20),
 
-    // Recorder: input, record, mixdown, stop, and the system mixers.
+    // Recorder: input, record, mixdown, stop, the system mixers, and the arming and count-in signs.
     at("cmbInput", 372, 586, 240, 26, kSmall),
     at("cmdplaystop", 618, 586, 98, 28),
     at("CmdRec", 372, 620, 48, 48),
     at("BtnMix", 426, 620, 48, 48),
     at("Cominput", 484, 622, 25, 25),
     at("Comout", 514, 622, 25, 25),
+    at("PicStart", 548, 622, 24, 24),
+    at("LblTm(0)", 578, 620, 138, 20, kSmall),
+    at("LblTm(1)", 578, 644, 138, 20, kSmall),
 };
 
 const ConsolePlace* placeOf(std::string_view name) {
