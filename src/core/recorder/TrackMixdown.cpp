@@ -85,7 +85,7 @@ private:
     std::vector<float> m_frames; // stereo, at the track's own rate
 };
 
-MixdownResult failure(const std::string& outPath, const std::string& why) {
+TrackMixResult failure(const std::string& outPath, const std::string& why) {
     std::error_code ec;
     std::filesystem::remove(outPath, ec);
     return {false, 0, "The mixed recording " + outPath + " could not be written: " + why + "."};
@@ -93,8 +93,8 @@ MixdownResult failure(const std::string& outPath, const std::string& why) {
 
 } // namespace
 
-MixdownResult mixTracks(engine::Engine& engine, const std::vector<std::string>& trackPaths,
-                        const std::string& outPath, const std::function<bool(std::uint32_t)>& onBlock) {
+TrackMixResult mixTracks(engine::Engine& engine, const std::vector<std::string>& trackPaths,
+                         const std::string& outPath, const std::function<bool(std::uint32_t)>& onBlock) {
     std::vector<std::unique_ptr<TrackSource>> tracks;
     for (const auto& path : trackPaths) {
         const engine::Handle stream =

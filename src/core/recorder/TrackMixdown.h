@@ -15,7 +15,7 @@
 
 namespace sonavel::core {
 
-struct MixdownResult {
+struct TrackMixResult {
     bool ok = false;
     std::uint32_t dataBytes = 0; // sample bytes written (what the header states)
     std::string message;         // a plain sentence for the user when not ok
@@ -27,8 +27,8 @@ inline constexpr std::uint32_t kMixdownBlockBytes = 20000;
 // kMixdownBlockBytes with the sample bytes written so far; returning false ends the mix
 // there (what was mixed is kept, with its sizes). On a write failure (a full disk) nothing
 // is left at outPath. `engine` needs no open device.
-MixdownResult mixTracks(engine::Engine& engine, const std::vector<std::string>& trackPaths,
-                        const std::string& outPath,
-                        const std::function<bool(std::uint32_t bytesSoFar)>& onBlock = {});
+TrackMixResult mixTracks(engine::Engine& engine, const std::vector<std::string>& trackPaths,
+                         const std::string& outPath,
+                         const std::function<bool(std::uint32_t bytesSoFar)>& onBlock = {});
 
 } // namespace sonavel::core

@@ -262,7 +262,7 @@ bool RecorderController::mixdown() {
     m_panel.CmdPlw.setEnabled(false);
     m_panel.Picture2.setVisible(false);
     QDir::setCurrent(qs(m_ctx.appFolder.string()));
-    const core::MixdownResult mixed = core::mixTracks(
+    const core::TrackMixResult mixed = core::mixTracks(
         m_ctx.engine, {(tracksFolder() / kBackingTrack).string(), (tracksFolder() / kVoiceTrack).string()},
         (m_ctx.appFolder / kLiveTrack).string(), [this](std::uint32_t bytes) {
             m_panel.lblPos.setText(QStringLiteral("Pos: ") + QString::number(bytes));

@@ -81,12 +81,12 @@ TEST(TrackMixdown, MixesTwoTracksSampleBySample) {
         ASSERT_TRUE(testsupport::writeWav(dir.file("vocaltrack.wav"), c.voice));
         engine::Engine engine;
         std::uint32_t reported = 0;
-        const MixdownResult r = mixTracks(engine, {dir.file("BackingTrack.WAV"), dir.file("vocaltrack.wav")},
-                                          dir.file("LiveTrack.wav"), [&](std::uint32_t bytes) {
-                                              EXPECT_GT(bytes, reported);
-                                              reported = bytes;
-                                              return true;
-                                          });
+        const TrackMixResult r = mixTracks(engine, {dir.file("BackingTrack.WAV"), dir.file("vocaltrack.wav")},
+                                           dir.file("LiveTrack.wav"), [&](std::uint32_t bytes) {
+                                               EXPECT_GT(bytes, reported);
+                                               reported = bytes;
+                                               return true;
+                                           });
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(r.dataBytes, reported);
         const Mixed m = readMix(dir.file("LiveTrack.wav"));
@@ -107,7 +107,7 @@ TEST(TrackMixdown, AMissingTrackGivesAMixOfTheOther) {
     testsupport::TempDir dir;
     ASSERT_TRUE(testsupport::writeWav(dir.file("vocaltrack.wav"), constant(0.5f, 0.5f, 0.25)));
     engine::Engine engine;
-    const MixdownResult r =
+    const TrackMixResult r =
         mixTracks(engine, {dir.file("missing.wav"), dir.file("vocaltrack.wav")}, dir.file("LiveTrack.wav"));
     ASSERT_TRUE(r.ok);
     const Mixed m = readMix(dir.file("LiveTrack.wav"));
@@ -119,8 +119,8 @@ TEST(TrackMixdown, StoppedEarlyKeepsWhatWasMixedWithItsSizes) {
     testsupport::TempDir dir;
     ASSERT_TRUE(testsupport::writeWav(dir.file("b.wav"), constant(0.5f, 0.5f, 2.0)));
     engine::Engine engine;
-    const MixdownResult r = mixTracks(engine, {dir.file("b.wav")}, dir.file("LiveTrack.wav"),
-                                      [](std::uint32_t) { return false; });
+    const TrackMixResult r = mixTracks(engine, {dir.file("b.wav")}, dir.file("LiveTrack.wav"),
+                                       [](std::uint32_t) { return false; });
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.dataBytes, kMixdownBlockBytes);
     EXPECT_EQ(le32At(dir.file("LiveTrack.wav"), 40), kMixdownBlockBytes);
@@ -150,7 +150,7 @@ TEST(TrackMixdown, AFullDiskLeavesNoMixBehind) {
     testsupport::TempDir dir;
     ASSERT_TRUE(testsupport::writeWav(dir.file("b.wav"), constant(0.5f, 0.5f, 1.0)));
     engine::Engine engine;
-    MixdownResult r;
+    TrackMixResult r;
     {
         FileSizeLimit limit(50000);
         r = mixTracks(engine, {dir.file("b.wav")}, dir.file("LiveTrack.wav"));
