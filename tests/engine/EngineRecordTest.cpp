@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace sonavel::engine::test {
@@ -88,7 +89,11 @@ TEST_P(EngineRecordTest, SungToneReachesTheProcedureAtTheInputLevel) {
         engine.recordStart(kRate, 2, 0, [&](const void* d, std::uint32_t n) { return collector.take(d, n); });
     ASSERT_NE(rec, 0u);
     ASSERT_TRUE(collector.waitFull());
-    EXPECT_FALSE(engine.recordIsActive(rec)); // the procedure said stop
+    // The procedure said stop; the capture thread marks the channel once the procedure returns.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (engine.recordIsActive(rec) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    EXPECT_FALSE(engine.recordIsActive(rec));
     EXPECT_GE(engine.recordGetPosition(rec), std::int64_t(collector.wanted));
     ASSERT_TRUE(engine.recordStop(rec));
     const std::size_t after = collector.received.size();
