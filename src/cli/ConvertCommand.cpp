@@ -179,17 +179,16 @@ int runConvertCommand(const CommandContext& context) {
         return kExitUsage;
     }
     if (options->help) {
-        context.out
-            << "Usage: sonavel-cli " << kSynopsis
-            << "\n\nRetunes each song by the target's offset and writes \"<target> Hz-<file name>\" "
-               "(MP3 data)\n"
-               "into the application folder's CONVERT folder or DIR. Songs not tuned to 440 Hz are\n"
-               "refused unless --force. MIDI and KAR songs are rendered in tune through the sound\n"
-               "font chorium.SF2 (or the system's General MIDI font), and a KZB multitrack archive\n"
-               "is converted as the mix of its tracks at their loaded volumes, each into\n"
-               "\"<target> Hz-<name>.mp3\". -j runs N conversions at once (default: one per core).\n"
-               "Prints each written file; exit status 0 all converted, 1 any failed or refused,\n"
-               "130 interrupted.\n";
+        context.out << "Usage: sonavel-cli " << kSynopsis
+                    << "\n\nRetunes each song by the target's offset and writes \"<target> Hz-<file name>\" "
+                       "(MP3 data)\n"
+                       "into the application folder's CONVERT folder or DIR. Songs not tuned to 440 Hz are\n"
+                       "refused unless --force. MIDI and KAR songs are rendered in tune through the sound\n"
+                       "font chorium.SF2 (or the system's General MIDI font), and a KZB multitrack archive\n"
+                       "is converted as the mix of its tracks at their loaded volumes, each into\n"
+                       "\"<target> Hz-<name>.mp3\". -j runs N conversions at once (default: one per core).\n"
+                       "Prints each written file; exit status 0 all converted, 1 any failed or refused,\n"
+                       "130 interrupted.\n";
         return kExitOk;
     }
 
