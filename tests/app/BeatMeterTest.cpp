@@ -22,17 +22,10 @@ protected:
         QObject::connect(&meter, &BeatMeter::measured, [this](float bpm) { readings.push_back(bpm); });
     }
 
-    std::string clicks(double bpm, double seconds) {
-        const std::string path = songs.file("clicks.wav");
+    std::string clicks(double bpm, double seconds, const std::string& name = "clicks.wav") {
+        const std::string path = songs.file(name);
         EXPECT_TRUE(testsupport::writeWav(path, testsupport::clickTrack(bpm, seconds)));
         return path;
-    }
-
-    void runUntil(const std::function<bool()>& done, int timeoutMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < timeoutMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     testsupport::TempDir songs;
@@ -43,7 +36,7 @@ protected:
 TEST_F(BeatMeterTest, SongOpeningIsMeasuredOffTheCallersThread) {
     meter.measureSong(clicks(128.0, 32.0));
     EXPECT_TRUE(readings.empty()) << "the result arrives through the event loop";
-    runUntil([this] { return !readings.empty(); }, 20000);
+    runEventsUntil([this] { return !readings.empty(); }, 20000);
     ASSERT_EQ(readings.size(), 1u);
     EXPECT_NEAR(readings[0], 128.0, 1.0);
     EXPECT_FLOAT_EQ(meter.lastBpm(), readings[0]);
@@ -57,7 +50,7 @@ TEST_F(BeatMeterTest, PeriodicReadingsFollowThePositionUntilStopped) {
         return 30.0;
     });
     EXPECT_TRUE(meter.periodicRunning());
-    runUntil([this] { return readings.size() >= 2; }, 20000);
+    runEventsUntil([this] { return readings.size() >= 2; }, 20000);
     meter.stopPeriodic();
     ASSERT_GE(readings.size(), 2u);
     for (float bpm : readings)
@@ -66,16 +59,18 @@ TEST_F(BeatMeterTest, PeriodicReadingsFollowThePositionUntilStopped) {
 }
 
 TEST_F(BeatMeterTest, CancelledAndUnreadableSongsReportNothing) {
-    meter.measureSong(clicks(120.0, 32.0));
+    meter.measureSong(clicks(120.0, 32.0, "cancelled.wav"));
     meter.cancel();
     meter.measureSong(songs.file("missing.mp3"));
-    meter.startPeriodic(songs.file("clicks.wav"), 0.0, [] { return 20.0; });
+    meter.startPeriodic(songs.file("cancelled.wav"), 0.0, [] { return 20.0; });
     EXPECT_FALSE(meter.periodicRunning()) << "a period of 0 s starts nothing";
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(readings.empty());
+    // Requests run in order: once a reading of a later request arrives, the cancelled one and
+    // the missing file have been handled, and neither may have reported.
+    meter.startPeriodic(clicks(90.0, 32.0, "later.wav"), 1.0, [] { return 30.0; });
+    ASSERT_TRUE(runEventsUntil([this] { return !readings.empty(); }, 30000));
+    meter.stopPeriodic();
+    for (float bpm : readings)
+        EXPECT_NEAR(bpm, 90.0, 1.0) << "only the later song reports";
 }
 
 } // namespace

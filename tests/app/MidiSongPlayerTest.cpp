@@ -7,7 +7,6 @@
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,14 +32,6 @@ protected:
         const std::string path = songs.file(name);
         testsupport::songOfLength(seconds).save(path);
         return path;
-    }
-
-    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < timeoutMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
 
     engine::Engine engine;
@@ -87,9 +78,9 @@ TEST_F(MidiSongPlayerTest, TheEndFreesTheStreamAndOnlyRaisesTheFlag) {
     ASSERT_TRUE(session.open());
     const engine::Handle h = session.song().PlaybackHandle;
     session.start();
-    ASSERT_TRUE(waitUntil([&] { return session.song().SongEnded.load(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return session.song().SongEnded.load(); }));
     // The end sync raises the flag just before the engine frees the auto-free stream.
-    EXPECT_TRUE(waitUntil([&] { return engine.channelGetLength(h) == -1; }))
+    EXPECT_TRUE(runEventsUntil([&] { return engine.channelGetLength(h) == -1; }))
         << "freed by the engine at its end";
     EXPECT_EQ(engine.channelIsActive(h), engine::ActiveState::Stopped);
     EXPECT_EQ(midiEnds, 0);

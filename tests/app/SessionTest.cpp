@@ -6,7 +6,6 @@
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,14 +27,6 @@ protected:
         const std::string path = songs.file(name);
         EXPECT_TRUE(testsupport::writeWav(path, testsupport::sine(440, seconds, 44100, 2)));
         return path;
-    }
-
-    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < timeoutMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
 
     engine::Engine engine;
@@ -152,7 +143,7 @@ TEST_F(SessionTest, TheEndOfAnAudioSongFreesItsStreamAndOnlyRaisesTheFlag) {
     ASSERT_TRUE(session.open());
     const engine::Handle h = session.song().PlaybackHandle;
     session.start();
-    ASSERT_TRUE(waitUntil([&] { return session.song().SongEnded.load(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return session.song().SongEnded.load(); }));
     EXPECT_EQ(engine.channelIsActive(h), engine::ActiveState::Stopped);
     EXPECT_EQ(ends, 0); // nothing happens until the flag is polled
     session.pollEnd();
@@ -195,7 +186,7 @@ TEST_F(SessionTest, ThePositionDutyRefreshesThenPollsTheEndAndOnlyRunningDutiesF
 
     order.clear();
     monitor.setRunning("tmrMidiTest", true);
-    ASSERT_TRUE(waitUntil([&] { return order.size() >= 3; }, 3000));
+    ASSERT_TRUE(runEventsUntil([&] { return order.size() >= 3; }, 3000));
     EXPECT_EQ(order[0], "bar");
     for (const std::string& o : order)
         EXPECT_NE(o, "elapsed"); // TimTps is off
