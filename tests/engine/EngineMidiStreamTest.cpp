@@ -20,25 +20,9 @@ namespace {
 
 constexpr std::uint32_t kRate = 44100;
 
-double cents(double hz, double reference) {
-    return 1200.0 * std::log2(hz / reference);
-}
-
-// Frequency of the left channel from its upward zero crossings (interpolated).
+// Frequency of the left channel between two frames.
 double measuredHz(const std::vector<float>& stereo, std::size_t from, std::size_t to) {
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i) {
-        const float a = stereo[2 * (i - 1)], b = stereo[2 * i];
-        if (a < 0.0f && b >= 0.0f) {
-            const double t = static_cast<double>(i - 1) + a / (a - b);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings > 1 ? (crossings - 1) * kRate / (last - first) : 0.0;
+    return zeroCrossingHz(stereo, from, to, kRate);
 }
 
 // The first frame whose left sample is audible, or -1.
@@ -201,7 +185,7 @@ TEST_F(EngineMidiStream, FineTuneDetunesEveryChannelButTheDrums) {
         EXPECT_EQ(m_engine.midiStreamGetEvent(h, 9, MidiEventType::FineTune), 8192);
         const auto out = pull(h, 3 * kRate / 2);
         // FluidSynth sounds a voice's pitch in whole cents (rounding down).
-        const double heard = cents(measuredHz(out, kRate / 4, out.size() / 2), 440.0);
+        const double heard = centsFrom(measuredHz(out, kRate / 4, out.size() / 2), 440.0);
         EXPECT_LE(heard, c.cents + 0.05) << c.value;
         EXPECT_GT(heard, c.cents - 1.0) << c.value;
     }
@@ -209,7 +193,7 @@ TEST_F(EngineMidiStream, FineTuneDetunesEveryChannelButTheDrums) {
     const Handle h = decoder(sustainedNoteSong(69, 2.0));
     ASSERT_TRUE(m_engine.midiStreamEvent(h, 0, MidiEventType::FineTune, 5632));
     const auto out = pull(h, 3 * kRate / 2);
-    EXPECT_NEAR(cents(measuredHz(out, kRate / 4, out.size() / 2), 432.0), 0.0, 0.5);
+    EXPECT_NEAR(centsFrom(measuredHz(out, kRate / 4, out.size() / 2), 432.0), 0.0, 0.5);
 }
 
 TEST_F(EngineMidiStream, EventsAreCheckedAndReadBack) {

@@ -53,27 +53,10 @@ std::vector<float> shift(Shifter& shifter, const std::vector<float>& in,
     return out;
 }
 
-// Frequency of a clean sine in channel `chan` of [from, to), from its first and last upward
-// zero crossings (interpolated): far finer than a cent.
+// Frequency of a clean sine in channel `chan` of [from, to).
 double sineHz(const std::vector<float>& interleaved, std::size_t from, std::size_t to,
               std::uint32_t rate = kRate, std::size_t chans = 2, std::size_t chan = 0) {
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i) {
-        const double a = interleaved[(i - 1) * chans + chan], b = interleaved[i * chans + chan];
-        if (a < 0.0 && b >= 0.0) {
-            const double at = static_cast<double>(i - 1) + a / (a - b);
-            if (first < 0.0)
-                first = at;
-            last = at;
-            ++crossings;
-        }
-    }
-    return (crossings - 1) * static_cast<double>(rate) / (last - first);
-}
-
-double cents(double hz, double reference) {
-    return 1200.0 * std::log2(hz / reference);
+    return sonavel::testsupport::zeroCrossingHz(interleaved, from, to, rate, chans, chan);
 }
 
 } // namespace
@@ -102,7 +85,8 @@ TEST(GrainShifter, ToneLandsOnItsTargetWithinAHundredthOfACent) {
         GrainShifter shifter(ratio, kRate, 2);
         const auto out = shift(shifter, stereoSine(440.0, 6 * kRate));
         const double hz = sineHz(out, kRate, 5 * kRate);
-        EXPECT_NEAR(cents(hz, 440.0 * ratio), 0.0, 0.01) << semitones << " semitones";
+        EXPECT_NEAR(sonavel::testsupport::centsFrom(hz, 440.0 * ratio), 0.0, 0.01)
+            << semitones << " semitones";
     }
 }
 
@@ -168,7 +152,7 @@ TEST(Shifter, ShiftsBeyondAnOctaveAlsoLandAndKeepLength) {
         const auto in = stereoSine(300.0, 3 * kRate);
         const auto out = shift(*shifter, in);
         ASSERT_EQ(out.size(), in.size());
-        EXPECT_NEAR(cents(sineHz(out, kRate, 2 * kRate), 300.0 * ratio), 0.0, 2.0)
+        EXPECT_NEAR(sonavel::testsupport::centsFrom(sineHz(out, kRate, 2 * kRate), 300.0 * ratio), 0.0, 2.0)
             << semitones << " semitones";
     }
 }
@@ -199,6 +183,7 @@ TEST(GrainShifter, AnyRateAndChannelCount) {
         }
         // Every channel carries the shifted tone; the last one is measured.
         const double hz = sineHz(out, c.rate / 2, frames - c.rate / 2, c.rate, c.chans, c.chans - 1);
-        EXPECT_NEAR(cents(hz, 440.0 * ratio), 0.0, 0.05) << c.rate << " Hz, " << c.chans << " channels";
+        EXPECT_NEAR(sonavel::testsupport::centsFrom(hz, 440.0 * ratio), 0.0, 0.05)
+            << c.rate << " Hz, " << c.chans << " channels";
     }
 }

@@ -69,6 +69,29 @@ Signal sine(double hz, double seconds, int rate, int channels, float amplitude) 
     });
 }
 
+double zeroCrossingHz(const std::vector<float>& interleaved, std::size_t from, std::size_t to, double rate,
+                      std::size_t chans, std::size_t chan) {
+    double first = -1.0;
+    double last = -1.0;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        const double a = interleaved[(i - 1) * chans + chan];
+        const double b = interleaved[i * chans + chan];
+        if (a < 0.0 && b >= 0.0) {
+            const double at = static_cast<double>(i - 1) + a / (a - b);
+            if (first < 0.0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
+}
+
+double centsFrom(double hz, double reference) {
+    return 1200.0 * std::log2(hz / reference);
+}
+
 Signal clickTrack(double bpm, double seconds, int rate) {
     const double beat = 60.0 / bpm;
     return generated(rate, 2, static_cast<std::int64_t>(seconds * rate), [=](std::int64_t n, int) {

@@ -78,6 +78,15 @@ bool encodeMp3(const std::string& wavPath, const std::string& mp3Path);
 // DFT one bin apart, refined by parabolic interpolation of the log magnitudes.
 double measurePeakHz(const std::vector<float>& samples, double rate, double guessHz);
 
+// Frequency of a clean tone in channel `chan` of interleaved samples over frames [from, to),
+// from its first and last upward zero crossings placed between samples by linear
+// interpolation: far finer than a cent for a sine. 0 with fewer than two crossings.
+double zeroCrossingHz(const std::vector<float>& interleaved, std::size_t from, std::size_t to, double rate,
+                      std::size_t chans = 2, std::size_t chan = 0);
+
+// The interval from `reference` to `hz` in cents.
+double centsFrom(double hz, double reference);
+
 // The largest step between neighbouring samples of the left channel of interleaved stereo,
 // over frames [from, to) (from >= 1): a click shows as a step far above a clean signal's.
 float largestLeftStep(const std::vector<float>& stereo, std::size_t from, std::size_t to);

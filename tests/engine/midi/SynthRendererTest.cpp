@@ -14,26 +14,9 @@ namespace {
 
 constexpr std::uint32_t kRate = 44100;
 
-double cents(double hz, double reference) {
-    return 1200.0 * std::log2(hz / reference);
-}
-
-// Frequency of the left channel between two frames, from its upward zero crossings
-// (interpolated between samples): precise to far below a cent for a sine.
+// Frequency of the left channel between two frames.
 double measuredHz(const std::vector<float>& stereo, std::size_t from, std::size_t to) {
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i) {
-        const float a = stereo[2 * (i - 1)], b = stereo[2 * i];
-        if (a < 0.0f && b >= 0.0f) {
-            const double t = static_cast<double>(i - 1) + a / (a - b);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings > 1 ? (crossings - 1) * kRate / (last - first) : 0.0;
+    return zeroCrossingHz(stereo, from, to, kRate);
 }
 
 class SynthRendererTest : public ::testing::Test {
@@ -63,7 +46,7 @@ protected:
 };
 
 TEST_F(SynthRendererTest, WithoutDetuningTheSineFontSoundsA440) {
-    EXPECT_NEAR(cents(playA4(sustainedNoteSong(69, 2.0)), 440.0), 0.0, 0.1);
+    EXPECT_NEAR(centsFrom(playA4(sustainedNoteSong(69, 2.0)), 440.0), 0.0, 0.1);
 }
 
 // The registered-parameter semantics: (value - 8192) / 8192 x 100 cents on every channel
@@ -79,7 +62,7 @@ TEST_F(SynthRendererTest, FineTuneValuesDetuneEveryMelodicChannel) {
         EXPECT_DOUBLE_EQ(m_synth.fineTuneCents(0), c.cents);
         EXPECT_DOUBLE_EQ(m_synth.fineTuneCents(15), c.cents);
         EXPECT_DOUBLE_EQ(m_synth.fineTuneCents(SynthRenderer::kDrumChannel), 0.0);
-        const double heard = cents(playA4(sustainedNoteSong(69, 2.0)), 440.0);
+        const double heard = centsFrom(playA4(sustainedNoteSong(69, 2.0)), 440.0);
         EXPECT_LE(heard, c.cents + 0.05) << c.value;
         EXPECT_GT(heard, c.cents - 1.0) << c.value;
     }
@@ -89,11 +72,11 @@ TEST_F(SynthRendererTest, FineTuneValuesDetuneEveryMelodicChannel) {
 // for as the fine-tune value 5632 (-31.25 cents) or as the exact -31.77 cents.
 TEST_F(SynthRendererTest, TheReferenceTuningSoundsA432) {
     m_synth.setMelodicFineTune(SynthRenderer::kFineTune432);
-    EXPECT_NEAR(cents(playA4(sustainedNoteSong(69, 2.0)), 432.0), 0.0, 0.5);
+    EXPECT_NEAR(centsFrom(playA4(sustainedNoteSong(69, 2.0)), 432.0), 0.0, 0.5);
 
     for (int channel = 0; channel < 16; ++channel)
-        m_synth.setFineTuneCents(channel, cents(432.0, 440.0));
-    EXPECT_NEAR(cents(playA4(sustainedNoteSong(69, 2.0)), 432.0), 0.0, 0.5);
+        m_synth.setFineTuneCents(channel, centsFrom(432.0, 440.0));
+    EXPECT_NEAR(centsFrom(playA4(sustainedNoteSong(69, 2.0)), 432.0), 0.0, 0.5);
 }
 
 TEST_F(SynthRendererTest, ASongsOwnSystemResetKeepsTheTuning) {
@@ -104,14 +87,14 @@ TEST_F(SynthRendererTest, ASongsOwnSystemResetKeepsTheTuning) {
         .raw(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}) // General MIDI system on
         .controller(0, 0, 121, 0)                           // reset all controllers
         .note(0, 1920, 0, 69);
-    EXPECT_NEAR(cents(playA4(withReset), 432.0), 0.0, 0.5);
+    EXPECT_NEAR(centsFrom(playA4(withReset), 432.0), 0.0, 0.5);
 }
 
 TEST_F(SynthRendererTest, TransposeMovesMelodicChannelsBySemitones) {
     m_synth.setTranspose(-12);
-    EXPECT_NEAR(cents(playA4(sustainedNoteSong(69, 2.0)), 220.0), 0.0, 0.1);
+    EXPECT_NEAR(centsFrom(playA4(sustainedNoteSong(69, 2.0)), 220.0), 0.0, 0.1);
     m_synth.setTranspose(0);
-    EXPECT_NEAR(cents(playA4(sustainedNoteSong(69, 2.0)), 440.0), 0.0, 0.1);
+    EXPECT_NEAR(centsFrom(playA4(sustainedNoteSong(69, 2.0)), 440.0), 0.0, 0.1);
 }
 
 TEST_F(SynthRendererTest, MasterGainScalesTheOutput) {

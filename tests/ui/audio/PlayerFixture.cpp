@@ -85,23 +85,8 @@ double PlayerFixture::playedFrequency(int frames) {
                                                                   static_cast<std::uint32_t>(data.size()));
     if (got <= 0)
         return 0.0;
-    // Rising zero crossings, placed between samples by linear interpolation.
-    double first = -1.0;
-    double last = -1.0;
-    int count = 0;
-    const std::size_t n = static_cast<std::size_t>(got) / info.chans;
-    for (std::size_t i = 1; i < n; ++i) {
-        const float a = data[(i - 1) * info.chans];
-        const float b = data[i * info.chans];
-        if (a < 0.0f && b >= 0.0f) {
-            const double at = static_cast<double>(i - 1) + a / (a - b);
-            if (first < 0)
-                first = at;
-            last = at;
-            ++count;
-        }
-    }
-    return count > 1 ? (count - 1) * static_cast<double>(info.freq) / (last - first) : 0.0;
+    return testsupport::zeroCrossingHz(data, 0, static_cast<std::size_t>(got) / info.chans, info.freq,
+                                       info.chans);
 }
 
 } // namespace sonavel::uitest
