@@ -12,6 +12,7 @@
 using sonavel::engine::shift::GrainShifter;
 using sonavel::engine::shift::Shifter;
 using sonavel::engine::shift::SincTable;
+using sonavel::testsupport::centsFrom;
 using sonavel::testsupport::largestLeftStep;
 
 namespace {
@@ -85,8 +86,7 @@ TEST(GrainShifter, ToneLandsOnItsTargetWithinAHundredthOfACent) {
         GrainShifter shifter(ratio, kRate, 2);
         const auto out = shift(shifter, stereoSine(440.0, 6 * kRate));
         const double hz = sineHz(out, kRate, 5 * kRate);
-        EXPECT_NEAR(sonavel::testsupport::centsFrom(hz, 440.0 * ratio), 0.0, 0.01)
-            << semitones << " semitones";
+        EXPECT_NEAR(centsFrom(hz, 440.0 * ratio), 0.0, 0.01) << semitones << " semitones";
     }
 }
 
@@ -152,7 +152,7 @@ TEST(Shifter, ShiftsBeyondAnOctaveAlsoLandAndKeepLength) {
         const auto in = stereoSine(300.0, 3 * kRate);
         const auto out = shift(*shifter, in);
         ASSERT_EQ(out.size(), in.size());
-        EXPECT_NEAR(sonavel::testsupport::centsFrom(sineHz(out, kRate, 2 * kRate), 300.0 * ratio), 0.0, 2.0)
+        EXPECT_NEAR(centsFrom(sineHz(out, kRate, 2 * kRate), 300.0 * ratio), 0.0, 2.0)
             << semitones << " semitones";
     }
 }
@@ -183,7 +183,6 @@ TEST(GrainShifter, AnyRateAndChannelCount) {
         }
         // Every channel carries the shifted tone; the last one is measured.
         const double hz = sineHz(out, c.rate / 2, frames - c.rate / 2, c.rate, c.chans, c.chans - 1);
-        EXPECT_NEAR(sonavel::testsupport::centsFrom(hz, 440.0 * ratio), 0.0, 0.05)
-            << c.rate << " Hz, " << c.chans << " channels";
+        EXPECT_NEAR(centsFrom(hz, 440.0 * ratio), 0.0, 0.05) << c.rate << " Hz, " << c.chans << " channels";
     }
 }
