@@ -53,6 +53,14 @@ void Channel::runPendingSyncs() {
     runNestedSyncs();
 }
 
+void Channel::fireHeardSyncs(double aheadSeconds) {
+    {
+        std::lock_guard lock(m_mutex);
+        queueHeardSyncsLocked(aheadSeconds);
+    }
+    dispatchSyncs();
+}
+
 bool Channel::lastReadStarved() const {
     std::lock_guard lock(m_mutex);
     return m_lastReadStarved;

@@ -42,6 +42,9 @@ public:
     std::size_t readKeepingSyncs(float* out, std::size_t frames, bool record = false, bool* jumped = nullptr);
     // Calls the syncs queued by a *Locked operation (e.g. setPositionLocked).
     void runPendingSyncs();
+    // Between mixing steps, on the mixing thread: fires the syncs waiting for output that is
+    // now heard, the output being `aheadSeconds` ahead of what is heard.
+    void fireHeardSyncs(double aheadSeconds);
     // Whether the last read() returned fewer frames only because the source was not ready
     // (a file decoded ahead that fell behind the real-time mix), not because it ended.
     bool lastReadStarved() const;
@@ -104,6 +107,8 @@ protected:
     void markStarved() { m_starved = true; }
     // Runs the queued syncs of channels this one pulls (after this one's lock is released).
     virtual void runNestedSyncs() {}
+    // Under mutex(): queues the syncs of events heard by now (kinds that keep such syncs).
+    virtual void queueHeardSyncsLocked(double aheadSeconds) { (void)aheadSeconds; }
     virtual bool seekSource(std::int64_t frame) = 0;
 
     // For kinds with syncs on their own events (MIDI streams), under mutex(): queues every sync

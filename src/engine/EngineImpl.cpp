@@ -47,7 +47,7 @@ std::int64_t Engine::Impl::heardFrames(const Channel& ch, std::int64_t frames) c
     if (!output)
         return frames;
     const double ratio = static_cast<double>(ch.format().freq) / output->freq();
-    const double ahead = static_cast<double>(output->queuedFrames()) * ratio + ch.resamplerHeld.load();
+    const double ahead = output->framesAheadOfEar() * ratio + ch.resamplerHeld.load();
     return std::max<std::int64_t>(0, frames - std::llround(ahead));
 }
 

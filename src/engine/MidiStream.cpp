@@ -141,7 +141,7 @@ std::size_t MidiStream::readSource(float* out, std::size_t frames) {
         m_blockStart = m_sourceFrame;
         m_synth.renderSong(m_sequencer, past.data(), 1, this);
     }
-    fireHeard(count < frames);
+    queueHeard(count < frames, OutputDevice::queuedAheadSeconds());
     return count;
 }
 
@@ -200,9 +200,9 @@ void MidiStream::onMidiEvent(const SmfFile& file, const SmfEvent& event, std::ui
         m_heard.push_back({frame, type, param, data});
 }
 
-void MidiStream::fireHeard(bool all) {
-    // What the device plays now: the output handed on so far, less what is queued ahead of it.
-    const auto ahead = static_cast<std::int64_t>(OutputDevice::queuedAheadSeconds() * format().freq);
+void MidiStream::queueHeard(bool all, double aheadSeconds) {
+    // What the device plays now: the output handed on so far, less what is not heard yet.
+    const auto ahead = static_cast<std::int64_t>(aheadSeconds * format().freq);
     const std::int64_t heard = positionFrames() - ahead;
     while (m_heardFirst < m_heard.size() && (all || m_heard[m_heardFirst].frame <= heard)) {
         const Heard& h = m_heard[m_heardFirst++];

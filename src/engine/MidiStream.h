@@ -62,8 +62,10 @@ private:
     std::unique_lock<std::mutex> lockSynth();
     void applyFontVolume();
     void addAnchor(std::int64_t frame, double tick, double ticksPerFrame);
-    // Fires the heard-time syncs whose frame has been heard (all of them when `all`).
-    void fireHeard(bool all);
+    // Queues the heard-time syncs whose frame has been heard (all of them when `all`), the
+    // output being `aheadSeconds` ahead of the ear.
+    void queueHeard(bool all, double aheadSeconds);
+    void queueHeardSyncsLocked(double aheadSeconds) override { queueHeard(false, aheadSeconds); }
 
     // A point of the frame -> tick map, from which ticks advance linearly until the next.
     struct Anchor {

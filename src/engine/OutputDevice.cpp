@@ -61,6 +61,7 @@ OutputDevice::~OutputDevice() {
 
 bool OutputDevice::open(Kind kind, const char* deviceName, std::uint32_t freq) {
     m_freq = freq;
+    m_clock.setFreq(freq);
     m_kind = kind;
     if (kind == Kind::Offline)
         return true;
@@ -110,6 +111,7 @@ void OutputDevice::render(float* out, std::size_t frames) {
             m_drain.resize(piece * 2);
             m_ring.read(m_drain.data(), piece * 2);
         }
+        m_clock.handed(piece, PlayClock::Clock::now());
         frames -= piece;
     }
 }
@@ -119,6 +121,7 @@ void OutputDevice::sdlCallback(void* user, Uint8* stream, int len) {
     auto* out = reinterpret_cast<float*>(stream);
     const std::size_t count = static_cast<std::size_t>(len) / sizeof(float);
     const std::size_t got = self->m_ring.read(out, count);
+    self->m_clock.handed(got / 2, PlayClock::Clock::now());
     Underrun& u = self->m_underrun;
     if (got == count && u.fadedIn >= kDeclickFrames) {
         if (count >= 2) {
@@ -164,11 +167,13 @@ void OutputDevice::run() {
             if (due > drained) {
                 const std::size_t frames = std::min<std::uint64_t>(due - drained, kRingFrames);
                 m_drain.resize(frames * 2);
-                m_ring.read(m_drain.data(), frames * 2);
+                const std::size_t got = m_ring.read(m_drain.data(), frames * 2);
+                m_clock.handed(got / 2, Clock::now());
                 drained = due;
             }
         }
         if (m_ring.size() / 2 >= kTargetFrames) {
+            fireHeardSyncs();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
@@ -184,7 +189,7 @@ void OutputDevice::run() {
 
 void OutputDevice::mixBlock() {
     const MixingScope mixing(m_kind != Kind::Offline);
-    t_queuedSeconds = static_cast<double>(m_ring.size() / 2) / m_freq;
+    t_queuedSeconds = framesAheadOfEar() / m_freq;
     m_channels.clear();
     m_snapshot(m_channels);
     m_mix.assign(kBlockFrames * 2, 0.0f);
@@ -193,6 +198,27 @@ void OutputDevice::mixBlock() {
     mixTails();
     m_channels.clear(); // the last reference to a freed channel is dropped here, not in the callback
     m_ring.write(m_mix.data(), m_mix.size());
+    m_mixedFrames.store(m_mixedFrames.load(std::memory_order_relaxed) + kBlockFrames,
+                        std::memory_order_release);
+}
+
+double OutputDevice::framesAheadOfEar() const {
+    const auto mixed = static_cast<double>(m_mixedFrames.load(std::memory_order_acquire));
+    // Offline output is heard the moment it is taken; a device plays its buffer on from when
+    // it took it.
+    const double heard = m_kind == Kind::Offline ? static_cast<double>(m_clock.handedFrames())
+                                                 : m_clock.heardFrame(PlayClock::Clock::now());
+    return std::max(0.0, mixed - heard);
+}
+
+void OutputDevice::fireHeardSyncs() {
+    const MixingScope mixing(true);
+    t_queuedSeconds = framesAheadOfEar() / m_freq;
+    m_channels.clear();
+    m_snapshot(m_channels);
+    for (const auto& ch : m_channels)
+        ch->fireHeardSyncs(t_queuedSeconds);
+    m_channels.clear();
 }
 
 // Adds one block of the channel to the mix: at the device rate, with its volume ramp, its

@@ -8,6 +8,7 @@
 
 #include "engine/Channel.h"
 #include "engine/FloatRing.h"
+#include "engine/PlayClock.h"
 
 #include <SDL.h>
 
@@ -48,16 +49,18 @@ public:
     // True on the real-time mixing thread while it mixes: it must take what is ready and go on.
     // (render()'s caller may wait: nobody is listening in real time.)
     static bool mustNotWait();
-    // On the thread mixing a block: seconds of output already queued ahead of the device
-    // when the block began, i.e. how long until its first frame is heard. 0 elsewhere.
+    // On the thread mixing a block (or firing heard syncs between blocks): seconds of output
+    // mixed but not yet heard when it began, i.e. how long until its first frame is heard.
+    // 0 elsewhere.
     static double queuedAheadSeconds();
     // Keeps the mixer from starting a step until the lock is dropped (a group seek moves
     // several channels between two steps). Never on the mixing thread.
     std::unique_lock<std::mutex> holdMixing() { return std::unique_lock(m_step); }
 
     std::uint32_t freq() const { return m_freq; }
-    // Frames mixed but not yet handed to the device.
-    std::size_t queuedFrames() const { return m_ring.size() / 2; }
+    // Output frames mixed but not yet heard: those queued ahead of the device and the part
+    // of the device's own buffer it has not played yet. Any thread.
+    double framesAheadOfEar() const;
     // Device callbacks that found the mix not ready (an underrun each); any thread.
     std::uint64_t underruns() const { return m_underruns.load(std::memory_order_relaxed); }
 
@@ -65,6 +68,8 @@ private:
     static void sdlCallback(void* user, Uint8* stream, int len);
     void run();
     void mixBlock();
+    // Between mixing steps: lets the channels fire the syncs of what has been heard since.
+    void fireHeardSyncs();
     void mixChannel(const std::shared_ptr<Channel>& ch);
     // Adds to `jumps` each output frame where the channel's position jumped (a seek, a restart).
     std::size_t pullResampled(Channel& ch, float* out, std::size_t frames, std::vector<std::size_t>& jumps);
@@ -113,6 +118,8 @@ private:
     };
     Underrun m_underrun;
     std::atomic<std::uint64_t> m_underruns{0};
+    PlayClock m_clock;                           // what the device has taken, and when
+    std::atomic<std::uint64_t> m_mixedFrames{0}; // frames written into the ring so far
 
     std::vector<std::shared_ptr<Channel>> m_channels;
     std::vector<float> m_mix;
