@@ -2,14 +2,19 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace sonavel::core {
 namespace {
@@ -142,7 +147,48 @@ UnpackError copyMember(zip_t* archive, const Member& member, const fs::path& tar
     return error;
 }
 
-UnpackResult unpackOpened(zip_t* archive, const std::string& destFolder, const UnpackLimits& limits) {
+// Opens the archive again: each thread that unpacks reads through an archive of its own (an
+// open archive is not to be shared between threads).
+using ArchiveOpener = std::function<ZipPtr()>;
+
+// Writes the members into `folder`, several at once on a machine with several cores. The
+// first failure in the archive's order is the one reported; the others stop at their next
+// member.
+UnpackResult copyMembers(const ArchiveOpener& open, zip_t* first, const std::vector<Member>& members,
+                         const fs::path& folder) {
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                        std::min<std::size_t>(members.size(), 4));
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<UnpackError> errors(members.size(), UnpackError::None);
+    std::vector<std::string> details(members.size());
+    const auto work = [&](zip_t* archive) {
+        for (std::size_t i = next++; i < members.size() && !failed; i = next++) {
+            errors[i] = copyMember(archive, members[i], folder / members[i].name, details[i]);
+            if (errors[i] != UnpackError::None)
+                failed = true;
+        }
+    };
+    std::vector<ZipPtr> own;
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w) {
+        ZipPtr archive = open();
+        if (!archive)
+            break; // fewer helpers: the calling thread does the rest
+        own.push_back(std::move(archive));
+        threads.emplace_back(work, own.back().get());
+    }
+    work(first);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < members.size(); ++i)
+        if (errors[i] != UnpackError::None)
+            return failure(errors[i], details[i]);
+    return {};
+}
+
+UnpackResult unpackOpened(const ArchiveOpener& open, zip_t* archive, const std::string& destFolder,
+                          const UnpackLimits& limits) {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0)
         return failure(UnpackError::CannotOpen, "the archive cannot be read");
@@ -193,12 +239,8 @@ UnpackResult unpackOpened(zip_t* archive, const std::string& destFolder, const U
     StagingFolder staging(dest);
     if (!staging.valid())
         return failure(UnpackError::WriteFailed, "the folder " + destFolder + " cannot be written");
-    for (const Member& member : members) {
-        std::string detail;
-        const UnpackError error = copyMember(archive, member, staging.path() / member.name, detail);
-        if (error != UnpackError::None)
-            return failure(error, detail);
-    }
+    if (UnpackResult copied = copyMembers(open, archive, members, staging.path()); !copied.ok())
+        return copied;
     // Everything unpacked: move it into place, undoing the moves if one fails.
     std::vector<fs::path> moved;
     for (const Member& member : members) {
@@ -227,29 +269,36 @@ bool isSafeMemberName(const std::string& name) {
 
 UnpackResult unpackArchive(const std::string& archivePath, const std::string& destFolder,
                            const UnpackLimits& limits) {
-    int code = 0;
-    ZipPtr archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    const ArchiveOpener open = [&archivePath] {
+        int code = 0;
+        return ZipPtr(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    };
+    ZipPtr archive = open();
     if (!archive)
         return failure(UnpackError::CannotOpen, "the file is not a readable zip archive");
-    return unpackOpened(archive.get(), destFolder, limits);
+    return unpackOpened(open, archive.get(), destFolder, limits);
 }
 
 UnpackResult unpackArchiveBytes(std::span<const std::uint8_t> bytes, const std::string& destFolder,
                                 const UnpackLimits& limits) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_error_fini(&error);
-    if (!source)
-        return failure(UnpackError::CannotOpen, "the archive cannot be read");
-    zip_error_init(&error);
-    ZipPtr archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    zip_error_fini(&error);
-    if (!archive) {
-        zip_source_free(source);
+    const ArchiveOpener open = [bytes] {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        zip_error_fini(&error);
+        if (!source)
+            return ZipPtr();
+        zip_error_init(&error);
+        ZipPtr archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+        zip_error_fini(&error);
+        if (!archive)
+            zip_source_free(source);
+        return archive;
+    };
+    ZipPtr archive = open();
+    if (!archive)
         return failure(UnpackError::CannotOpen, "the data is not a readable zip archive");
-    }
-    return unpackOpened(archive.get(), destFolder, limits);
+    return unpackOpened(open, archive.get(), destFolder, limits);
 }
 
 } // namespace sonavel::core

@@ -49,6 +49,34 @@ TEST_F(ArchiveUnpacker, WritesEveryRootMemberWithItsBytes) {
                                         "TMPK/song.txt"}));
 }
 
+// Members are unpacked several at once: each must still land whole under its own name, from
+// a file and from memory alike.
+TEST_F(ArchiveUnpacker, ManyLargeMembersEachArriveWhole) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> members;
+    for (int m = 0; m < 6; ++m) {
+        std::vector<std::uint8_t> bytes(300000 + 1000 * m);
+        std::uint32_t state = 12345u + static_cast<std::uint32_t>(m);
+        for (auto& b : bytes) {
+            state = state * 1664525u + 1013904223u;
+            b = static_cast<std::uint8_t>(state >> 24);
+        }
+        members.emplace_back("track" + std::to_string(m) + ".wav", std::move(bytes));
+    }
+    std::vector<testsupport::ZipMember> listing;
+    for (const auto& [name, bytes] : members)
+        listing.push_back({name, bytes});
+    ASSERT_TRUE(testsupport::writeZip(archive, listing));
+    const std::string fromBytes = dir.file("app/TMPK2");
+    for (const auto& [folder, result] :
+         {std::pair{tmpk, core::unpackArchive(archive, tmpk)},
+          std::pair{fromBytes, core::unpackArchiveBytes(readAll(archive), fromBytes)}}) {
+        ASSERT_TRUE(result.ok()) << result.detail;
+        ASSERT_EQ(result.written.size(), members.size());
+        for (const auto& [name, bytes] : members)
+            EXPECT_EQ(readAll(folder + "/" + name), bytes) << folder << " " << name;
+    }
+}
+
 // Hostile names and kinds never leave the extraction folder and never follow links; the
 // good members of the same archive still arrive.
 TEST_F(ArchiveUnpacker, RefusesNamesAndKindsThatCouldEscape) {
