@@ -154,7 +154,8 @@ bool ArchiveController::reopenOutput() {
     // A device that is briefly busy (another program closing it) gets a few more chances
     // before the program gives up on it.
     for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-        if (m_ctx.engine.init(-1, 44100, 0) || m_ctx.engine.errorGetCode() == engine::ErrorCode::Already)
+        const bool opened = m_openOutput ? m_openOutput() : m_ctx.engine.init(-1, 44100, 0);
+        if (opened || m_ctx.engine.errorGetCode() == engine::ErrorCode::Already)
             return true;
         if (attempt + 1 < kReopenAttempts)
             QThread::msleep(kReopenWaitMs);

@@ -39,6 +39,9 @@ public:
     ArchiveController(WindowParts& window, ShellContext& context);
 
     Links& links() { return m_links; }
+    // How the output is opened again at each load (the engine's own init by default); tests
+    // stand in a device that is busy for a while.
+    void setOutputOpener(std::function<bool()> open) { m_openOutput = std::move(open); }
 
     void playArchive(); // PlayAudio's multitrack branch
     void Decrypt();
@@ -68,6 +71,7 @@ private:
     ShellContext& m_ctx;
     ArchivePanel m_panel;
     Links m_links;
+    std::function<bool()> m_openOutput;
     std::array<int, kSavedTrackVolumes> m_savedTrackVolume{};
 };
 

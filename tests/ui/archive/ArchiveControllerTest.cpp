@@ -86,6 +86,39 @@ TEST_F(ArchiveControllerTest, LoadPreparesTheTracksAndPlayStartsThemWithTheInfor
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// An output that is busy for a moment when the archive reopens it is waited for; only one
+// that stays away is handed on to the end of the program.
+TEST_F(ArchiveControllerTest, AnOutputBusyForAMomentIsWaitedForAndOneThatStaysAwayIsReported) {
+    auto* controller = window().controller<ui::ArchiveController>();
+    ASSERT_NE(controller, nullptr);
+    int attempts = 0;
+    controller->setOutputOpener([&] { return ++attempts >= 3 && shell().engine().init(-1, 44100, 0); });
+    int reported = 0;
+    // Stands in for the end of the program (the window's own link would end it).
+    QObject::disconnect(controller, &ui::ArchiveController::outputReopenRequested, nullptr, nullptr);
+    QObject::connect(controller, &ui::ArchiveController::outputReopenRequested, [&] {
+        ++reported;
+        shell().engine().init(-1, 44100, 0);
+    });
+
+    archive = testsupport::writeSongArchive(songs.path().string(), "song");
+    load(archive);
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(reported, 0);
+    ASSERT_TRUE(press("CmdPlw"));
+    EXPECT_EQ(shell().engine().channelIsActive(songRecord().PlaybackHandle), engine::ActiveState::Playing);
+    ASSERT_TRUE(press("CmdStw"));
+
+    attempts = 0;
+    controller->setOutputOpener([&] {
+        ++attempts;
+        return false;
+    });
+    load(archive);
+    EXPECT_EQ(attempts, ui::ArchiveController::kReopenAttempts);
+    EXPECT_EQ(reported, 1);
+}
+
 TEST_F(ArchiveControllerTest, TrackSlidersSetTheirVolumesAndTheBoxesMuteAndRestore) {
     loadAndPlay();
     EXPECT_FLOAT_EQ(volume(0), 100.0f / 127.0f) << "Play applies the sliders";
