@@ -26,6 +26,7 @@ PlayerController::PlayerController(WindowParts& window, ShellContext& context)
     connect(&m_panel.CmdPlw, &QAbstractButton::clicked, this, &PlayerController::play);
     connect(&m_panel.CmdPause, &QAbstractButton::clicked, this, &PlayerController::pause);
     connect(&m_panel.CmdStw, &QAbstractButton::clicked, this, &PlayerController::stop);
+    connect(&m_panel.cmdplaystop, &QAbstractButton::clicked, this, &PlayerController::stopSong);
     connect(&m_ctx.session, &app::Session::ended, this, &PlayerController::Mp3End);
     // The monitor polls the end flag after the bar's refresh; the MIDI duties follow.
     connect(&m_ctx.monitor, &app::PlaybackMonitor::endPolled, this,
@@ -155,8 +156,13 @@ void PlayerController::endOfSongTick() {
 }
 
 void PlayerController::keyDown(int key) {
+    if (key == Qt::Key_S)
+        stopSong();
+}
+
+void PlayerController::stopSong() {
     const std::string& path = m_ctx.song.CurrentSongPath;
-    if (key != Qt::Key_S || path.empty())
+    if (path.empty())
         return;
     switch (core::stopKeyRouteOf(path)) {
     case core::StopKeyRoute::AudioStop:

@@ -32,6 +32,8 @@ public:
     // The end-of-song and MIDI part of a tmrMidiTest tick (after the position refresh).
     void endOfSongTick();
     void keyDown(int key);
+    // The key S and the stop-playback button: the stop of the song's kind.
+    void stopSong();
 
 signals:
     // The displays are to be cleared (Clear, and the note blink stops).

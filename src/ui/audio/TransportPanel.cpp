@@ -11,10 +11,15 @@ namespace sonavel::ui {
 
 PlayerPanel PlayerPanel::resolve(const WindowParts& parts) {
     return PlayerPanel{
-        parts.require<QAbstractButton>("CmdPlw"), parts.require<QAbstractButton>("CmdPause"),
-        parts.require<QAbstractButton>("CmdStw"), parts.require<PictureBox>("Picture3"),
-        parts.require<QLineEdit>("TextR"),        parts.require<QLabel>("LabelSongLength"),
-        parts.require<QLabel>("lblTime"),         parts.require<QAbstractSlider>("Sldposition"),
+        parts.require<QAbstractButton>("CmdPlw"),
+        parts.require<QAbstractButton>("CmdPause"),
+        parts.require<QAbstractButton>("CmdStw"),
+        parts.require<PictureBox>("Picture3"),
+        parts.require<QLineEdit>("TextR"),
+        parts.require<QLabel>("LabelSongLength"),
+        parts.require<QLabel>("lblTime"),
+        parts.require<QAbstractSlider>("Sldposition"),
+        parts.require<QAbstractButton>("cmdplaystop"),
     };
 }
 

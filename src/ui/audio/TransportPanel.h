@@ -25,6 +25,7 @@ struct PlayerPanel {
     QLabel& LabelSongLength; // path or title of the song
     QLabel& lblTime;         // the song's length
     QAbstractSlider& Sldposition;
+    QAbstractButton& cmdplaystop; // the console's stop-playback button
 
     static PlayerPanel resolve(const WindowParts& parts);
 };

@@ -231,6 +231,11 @@ TEST_F(MidiPlayControllerTest, StopThenPlayRereadsTheLyricsAndStartsFromTheBegin
     EXPECT_EQ(lyrics().tables().LyricLines[2], "HELLO WORLD");
     render(0.2);
     EXPECT_GT(tick(), 0);
+    // The stop-playback button stops it as Stop does.
+    ASSERT_TRUE(press("cmdplaystop"));
+    EXPECT_EQ(shell().model().session.transport(), app::Transport::Stopped);
+    EXPECT_FALSE(songRecord().MidiPlaying);
+    EXPECT_TRUE(enabled("Cmd_play"));
 }
 
 TEST_F(MidiPlayControllerTest, TheEndRestoresThePlayerAndNeedsANewStream) {
