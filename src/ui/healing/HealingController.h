@@ -47,6 +47,8 @@ public:
     // Frees the streams that are fading out after a stop or a switch (normally
     // done by a short timer once their fade has run out).
     void releaseFadingStreams();
+    // How many of those are still held.
+    std::size_t fadingStreams() const { return m_fading.size(); }
 
 private:
     struct Fading {

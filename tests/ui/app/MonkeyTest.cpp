@@ -12,6 +12,7 @@
 #include "support/MidiFixtures.h"
 #include "support/ZipFixtures.h"
 #include "ui/app/MenuController.h"
+#include "ui/healing/HealingController.h"
 #include "ui/tuning/ConvertController.h"
 
 #include <QAbstractButton>
@@ -218,9 +219,13 @@ protected:
             }
         }
         // One song (a tempo stream and its source; an archive's mixer and its three tracks, each
-        // a tempo stream and its source), one healing tone, the converted-file player.
-        const unsigned songChannels = session.kind() == core::SongKind::Archive ? 7u : 2u;
-        EXPECT_LE(shell().engine().channelCount(), songChannels + 2u) << "streams left behind, " << where;
+        // a tempo stream and its source), one healing tone and those switched off that are still
+        // fading out, the converted-file player.
+        const std::size_t songChannels = session.kind() == core::SongKind::Archive ? 7u : 2u;
+        auto* healing = window().controller<ui::HealingController>();
+        ASSERT_NE(healing, nullptr);
+        EXPECT_LE(shell().engine().channelCount(), songChannels + 1u + healing->fadingStreams() + 1u)
+            << "streams left behind, " << where;
 
         auto* convert = window().controller<ui::ConvertController>();
         ASSERT_NE(convert, nullptr);
