@@ -1,5 +1,6 @@
 #include "engine/Channel.h"
 
+#include "engine/OutputDevice.h"
 #include "engine/encoder/ChannelEncoder.h"
 
 #include <algorithm>
@@ -53,6 +54,11 @@ void Channel::runPendingSyncs() {
     runNestedSyncs();
 }
 
+void Channel::noteMixedThrough(std::int64_t end) {
+    std::lock_guard lock(m_mutex);
+    m_mixedThrough = end;
+}
+
 void Channel::fireHeardSyncs(double aheadSeconds) {
     {
         std::lock_guard lock(m_mutex);
@@ -88,6 +94,8 @@ std::size_t Channel::pullLocked(float* out, std::size_t frames) {
     const std::uint32_t chans = m_format.chans;
     std::size_t produced = 0;
     m_lastReadStarved = false;
+    if (const std::int64_t blockEnd = OutputDevice::blockOutputEnd(); blockEnd >= 0 && !isDecoding())
+        m_mixedThrough = blockEnd;
     if (m_loopPending) {
         m_loopPending = false;
         restartLocked();

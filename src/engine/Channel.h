@@ -59,6 +59,13 @@ public:
     // ended; the position and the chain stay.
     void dropBufferedLocked();
     bool endedLocked() const { return m_endReported; }
+    // The output frame at which a played channel's position is reached: the end of the mixing
+    // step that last read it (-1 before any). A channel read in the step under way is already
+    // there, one not yet read is still at the end of the step before.
+    std::int64_t mixedThroughLocked() const { return m_mixedThrough; }
+    // Lock NOT held: the mixing step ending at output frame `end` took this channel's output
+    // from what it had read before (a resampled channel holding source frames).
+    void noteMixedThrough(std::int64_t end);
     bool loopsLocked() const; // created with kLoop and not empty
     virtual std::uint32_t origBits() const { return 0; }
     virtual bool isFileStream() const { return false; }
@@ -143,6 +150,7 @@ private:
     void recordLocked(const float* samples, std::size_t frames);
 
     const Handle m_handle;
+    std::int64_t m_mixedThrough = -1;
     const SampleFormat m_format;
     const std::uint32_t m_flags;
     mutable std::mutex m_mutex;

@@ -126,12 +126,14 @@ std::int64_t Engine::channelGetPosition(Handle channel, PosMode mode) const {
     if (mode != PosMode::Byte && !(mode == PosMode::MidiTick && midi))
         return failWith(ErrorCode::NotAvailable, std::int64_t{-1});
     std::int64_t frames = 0;
+    std::int64_t mixedThrough = -1;
     {
         std::lock_guard lock(ch->mutex());
         frames = ch->positionFrames();
+        mixedThrough = ch->mixedThroughLocked();
     }
     // A played channel is mixed a little ahead: report what is being heard.
-    frames = m_impl->heardFrames(*ch, frames);
+    frames = m_impl->heardFrames(*ch, frames, mixedThrough);
     if (mode == PosMode::MidiTick) {
         std::lock_guard lock(ch->mutex());
         return ok(std::int64_t{midi->tickAtFrame(frames)});

@@ -38,7 +38,8 @@ std::shared_ptr<Channel> Engine::Impl::findOwner(Handle handle) const {
     return it->second;
 }
 
-std::int64_t Engine::Impl::heardFrames(const Channel& ch, std::int64_t frames) const {
+std::int64_t Engine::Impl::heardFrames(const Channel& ch, std::int64_t frames,
+                                       std::int64_t mixedThrough) const {
     // The queue is in device frames; a channel at another rate also has source frames in its
     // resampler.
     if (ch.isDecoding() || ch.state != ActiveState::Playing)
@@ -47,7 +48,7 @@ std::int64_t Engine::Impl::heardFrames(const Channel& ch, std::int64_t frames) c
     if (!output)
         return frames;
     const double ratio = static_cast<double>(ch.format().freq) / output->freq();
-    const double ahead = output->framesAheadOfEar() * ratio + ch.resamplerHeld.load();
+    const double ahead = output->framesAheadOfEar(mixedThrough) * ratio + ch.resamplerHeld.load();
     return std::max<std::int64_t>(0, frames - std::llround(ahead));
 }
 

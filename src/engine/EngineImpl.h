@@ -50,7 +50,8 @@ struct Engine::Impl {
     std::shared_ptr<Channel> findOwner(Handle handle) const;
     void add(const std::shared_ptr<Channel>& channel);
     // Output frames of `ch` being heard now: its position less what is mixed ahead of the device.
-    std::int64_t heardFrames(const Channel& ch, std::int64_t frames) const;
+    // `mixedThrough` is the channel's mixedThroughLocked(), read with `frames`.
+    std::int64_t heardFrames(const Channel& ch, std::int64_t frames, std::int64_t mixedThrough) const;
     // Takes `handle` (and a kFreeSource tempo stream's source) out of the table; the caller
     // drops the returned references outside the lock.
     void eraseLocked(Handle handle, std::vector<std::shared_ptr<Channel>>& dropped);

@@ -18,6 +18,7 @@ constexpr Uint16 kDeviceBufferFrames = 1024; // the device's own buffer (~23 ms)
 thread_local bool t_mixing = false;
 thread_local bool t_realTime = false;
 thread_local double t_queuedSeconds = 0.0;
+thread_local std::int64_t t_blockEnd = -1;
 
 // Marks the current thread as mixing for one block.
 class MixingScope {
@@ -30,6 +31,7 @@ public:
         t_mixing = false;
         t_realTime = false;
         t_queuedSeconds = 0.0;
+        t_blockEnd = -1;
     }
     MixingScope(const MixingScope&) = delete;
     MixingScope& operator=(const MixingScope&) = delete;
@@ -46,6 +48,10 @@ bool OutputDevice::mustNotWait() {
 
 double OutputDevice::queuedAheadSeconds() {
     return t_queuedSeconds;
+}
+
+std::int64_t OutputDevice::blockOutputEnd() {
+    return t_blockEnd;
 }
 
 OutputDevice::OutputDevice(Snapshot snapshot, Ended ended)
@@ -190,6 +196,7 @@ void OutputDevice::run() {
 void OutputDevice::mixBlock() {
     const MixingScope mixing(m_kind != Kind::Offline);
     t_queuedSeconds = framesAheadOfEar() / m_freq;
+    t_blockEnd = static_cast<std::int64_t>(m_mixedFrames.load(std::memory_order_relaxed) + kBlockFrames);
     m_channels.clear();
     m_snapshot(m_channels);
     m_mix.assign(kBlockFrames * 2, 0.0f);
@@ -202,8 +209,9 @@ void OutputDevice::mixBlock() {
                         std::memory_order_release);
 }
 
-double OutputDevice::framesAheadOfEar() const {
-    const auto mixed = static_cast<double>(m_mixedFrames.load(std::memory_order_acquire));
+double OutputDevice::framesAheadOfEar(std::int64_t through) const {
+    const auto mixed = static_cast<double>(through >= 0 ? static_cast<std::uint64_t>(through)
+                                                        : m_mixedFrames.load(std::memory_order_acquire));
     // Offline output is heard the moment it is taken; a device plays its buffer on from when
     // it took it.
     const double heard = m_kind == Kind::Offline ? static_cast<double>(m_clock.handedFrames())
@@ -362,6 +370,7 @@ std::size_t OutputDevice::pullResampled(Channel& ch, float* out, std::size_t fra
     st.source.erase(st.source.begin(), st.source.begin() + static_cast<long>(used * chans));
     st.phase -= static_cast<double>(used);
     ch.resamplerHeld = static_cast<double>(st.source.size() / chans) - st.phase;
+    ch.noteMixedThrough(t_blockEnd); // also when the step needed no new source frames
     return produced;
 }
 

@@ -53,14 +53,17 @@ public:
     // mixed but not yet heard when it began, i.e. how long until its first frame is heard.
     // 0 elsewhere.
     static double queuedAheadSeconds();
+    // On the thread mixing a block: the output frame where that block ends. -1 elsewhere.
+    static std::int64_t blockOutputEnd();
     // Keeps the mixer from starting a step until the lock is dropped (a group seek moves
     // several channels between two steps). Never on the mixing thread.
     std::unique_lock<std::mutex> holdMixing() { return std::unique_lock(m_step); }
 
     std::uint32_t freq() const { return m_freq; }
     // Output frames mixed but not yet heard: those queued ahead of the device and the part
-    // of the device's own buffer it has not played yet. Any thread.
-    double framesAheadOfEar() const;
+    // of the device's own buffer it has not played yet; with `through`, those up to that
+    // output frame only. Any thread.
+    double framesAheadOfEar(std::int64_t through = -1) const;
     // Device callbacks that found the mix not ready (an underrun each); any thread.
     std::uint64_t underruns() const { return m_underruns.load(std::memory_order_relaxed); }
 

@@ -131,6 +131,30 @@ TEST_F(EngineMidiSync, APlayedStreamFiresPlainSyncsWhenHeardAndMixTimeOnesWhenRe
     }
 }
 
+// What a heard sync reads as the position is what is heard: at or past its event, and never
+// ahead of what is read once the mixing step is over (a channel read in the step under way is
+// not counted a step further).
+TEST_F(EngineMidiSync, APositionReadInAHeardSyncIsHeardAndNeverStepsBack) {
+    ASSERT_TRUE(m_engine.init(0, kRate, flags::kDeviceOffline));
+    const Handle h = create(tempoChangeSong(), 0);
+    std::vector<std::int64_t> positions;                         // bytes, in the order they were read
+    std::vector<std::pair<std::uint32_t, std::int64_t>> atSyncs; // event tick, tick heard then
+    m_engine.channelSetSync(h, SyncType::MidiLyric, 0, [&](Handle, Handle channel, std::uint32_t tick) {
+        positions.push_back(m_engine.channelGetPosition(channel));
+        atSyncs.emplace_back(tick, m_engine.channelGetPosition(channel, PosMode::MidiTick));
+    });
+    ASSERT_TRUE(m_engine.channelPlay(h, false));
+    for (int piece = 0; piece < static_cast<int>(5 * kRate / 256); ++piece) {
+        ASSERT_TRUE(m_engine.render(nullptr, 256));
+        positions.push_back(m_engine.channelGetPosition(h));
+    }
+    ASSERT_EQ(atSyncs.size(), 3u);
+    for (const auto& [tick, heardTick] : atSyncs)
+        EXPECT_GE(heardTick, tick);
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        ASSERT_GE(positions[i], positions[i - 1]) << "read " << i;
+}
+
 TEST_F(EngineMidiSync, TextAndTempoSyncsCarryTheirTickAndTheNewTempo) {
     const Handle h = create(karaokeSong(), flags::kDecode);
     std::vector<Fired> texts, lyrics;
