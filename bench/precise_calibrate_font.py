@@ -6,17 +6,18 @@ Sound-font samples are recorded a little off their nominal pitch (a few cents, d
 sample, that is per instrument and key range), so the tuning set in the synthesiser is not what
 a rendered song sounds at. For every program and key asked for, one sustained note (velocity
 100, no reverb, no chorus) is rendered by FluidSynth, and the exact frequency of its fundamental
-is read from the spectrum of its first second (precise_note_pitch).
+is read from the spectrum of its first part, as long as the notes it stands for are heard
+(precise_note_pitch).
 
 The fundamental's pitch is taken as its energy centre (power-weighted within 20 cents): a
 piano's unison strings and a sample's two channels make a cluster of lines a cent or two
 apart, whose tallest line is not the pitch heard.
 
 Usage: precise_calibrate_font.py FONT OUT.tsv NOTE_PITCH_TOOL WORK_DIR PROGRAM[,PROGRAM...] LOW_KEY HIGH_KEY
-Writes OUT.tsv: program, key, cents of the fundamental's energy centre from equal temperament,
-of its tallest line, its level in dB below the strongest of the first three partials, and the
-second and third partial's cents (divided down to the fundamental). Keys the instrument does
-not sound are left out.
+Writes OUT.tsv: program, key, cents of the fundamental's energy centre from equal temperament
+over each length class's window (precise_make_songs.LENGTH_CLASSES), of its tallest line, its
+level in dB below the strongest of the first three partials, and the second and third partial's
+cents (divided down to the fundamental). Keys the instrument does not sound are left out.
 
        precise_calibrate_font.py --summary CALIBRATION.tsv
 prints each program's spread of offsets.
@@ -34,12 +35,15 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import precise_make_songs as songs  # noqa: E402
 
-# A note is measured over its first second (from just after the attack), where the songs'
-# notes spend their energy: a piano sample's pitch drifts by a few cents as it decays.
-NOTE_SECONDS = 2.0
+# A note is measured from just after its attack over each length class's window (a piano
+# sample's pitch drifts by a cent or two as it decays); its partials over the second class's.
+NOTE_SECONDS = 6.2
 GAP_SECONDS = 1.0
 MEASURE_FROM = 0.05
-MEASURE_SECONDS = 1.0
+WINDOWS = [window for _, window in songs.LENGTH_CLASSES]
+MEASURE_SECONDS = WINDOWS[1]
+# The check plays notes of the second class.
+CHECK_NOTE_SECONDS = 1.0
 RATE = 44100
 
 
@@ -84,8 +88,8 @@ def check(font, calibration_path, tool, work, a4):
         track.add(0, [0xFF, 0x51, 3] + list((500000).to_bytes(3, "big")), order=0)
         songs.program(track, 0, program)
         for i, key in enumerate(keys):
-            track.note(0, i * (NOTE_SECONDS + GAP_SECONDS) * ticks_per_second,
-                       int(NOTE_SECONDS * ticks_per_second), key, 100)
+            track.note(0, i * (CHECK_NOTE_SECONDS + GAP_SECONDS) * ticks_per_second,
+                       int(CHECK_NOTE_SECONDS * ticks_per_second), key, 100)
         stem_list = []
         for k, (shift, data) in enumerate(songs.stems(track, {0: (program, true_cents, False)}, calibration)):
             midi_path = os.path.join(work, f"check{program:03d}.{k}.mid")
@@ -97,7 +101,7 @@ def check(font, calibration_path, tool, work, a4):
         for _, midi_path in stem_list:
             os.remove(midi_path)
         segments = "".join(
-            f"{i * (NOTE_SECONDS + GAP_SECONDS) + MEASURE_FROM} {MEASURE_SECONDS} "
+            f"{i * (CHECK_NOTE_SECONDS + GAP_SECONDS) + MEASURE_FROM} {MEASURE_SECONDS} "
             f"{note_hz(key) * 2 ** (true_cents / 1200)}\n" for i, key in enumerate(keys))
         result = subprocess.run([tool, wav_path], input=segments, capture_output=True, text=True, check=True)
         centre_errors, peak_errors = [], []
@@ -124,9 +128,9 @@ def summary(calibration_path):
     table = {}
     for line in open(calibration_path):
         fields = line.split("\t")
-        table.setdefault(int(fields[0]), []).append((float(fields[2]), int(fields[1])))
-    print("  the font's offsets at A4 = 440 (cents of each key's fundamental): program, lowest,"
-          " median, highest, keys")
+        table.setdefault(int(fields[0]), []).append((float(fields[3]), int(fields[1])))
+    print("  the font's offsets at A4 = 440 (cents of each key's fundamental over a note's first"
+          f" {WINDOWS[1]} s): program, lowest, median, highest, keys")
     for program, values in sorted(table.items()):
         values.sort()
         low, high = values[0], values[-1]
@@ -151,16 +155,19 @@ def main():
         with open(midi_path, "wb") as f:
             f.write(single_notes_midi(program, keys))
         render(font, midi_path, wav_path)
+        others = " ".join(str(w) for w in WINDOWS)
         segments = "".join(
-            f"{i * (NOTE_SECONDS + GAP_SECONDS) + MEASURE_FROM} {MEASURE_SECONDS} {note_hz(key)}\n"
+            f"{i * (NOTE_SECONDS + GAP_SECONDS) + MEASURE_FROM} {MEASURE_SECONDS} {note_hz(key)} {others}\n"
             for i, key in enumerate(keys))
         result = subprocess.run([tool, wav_path], input=segments, capture_output=True, text=True, check=True)
         for key, line in zip(keys, result.stdout.splitlines()):
             if line == "none":
                 continue
-            h1, level, h2, h3, centre = (float(v) for v in line.split("\t"))
-            rows.append(f"{program}\t{key}\t{cents(centre, key):.4f}\t{cents(h1, key):.4f}\t{level:.1f}"
-                        f"\t{cents(h2, key):.4f}\t{cents(h3, key):.4f}\n")
+            h1, level, h2, h3, _, *centres = (float(v) for v in line.split("\t"))
+            if min(centres) <= 0:
+                continue
+            rows.append(f"{program}\t{key}\t" + "\t".join(f"{cents(c, key):.4f}" for c in centres) +
+                        f"\t{cents(h1, key):.4f}\t{level:.1f}\t{cents(h2, key):.4f}\t{cents(h3, key):.4f}\n")
         os.remove(wav_path)
         os.remove(midi_path)
     with open(out_path, "w") as f:

@@ -78,13 +78,73 @@ def program(track, chan, number):
     track.add(0, [0xC0 | chan, number], order=0)
 
 
+# A sampled note's pitch drifts a little as it sounds (a piano's by a cent or two over its
+# first seconds), so a note sounds at the pitch of the part of it that is heard: the font is
+# measured over the first `window` seconds for notes up to `longest` seconds long.
+LENGTH_CLASSES = [(0.45, 0.3), (1.2, 0.8), (4.0, 2.0), (math.inf, 6.0)]
+
+
+def length_class(seconds):
+    return next(i for i, (longest, _) in enumerate(LENGTH_CLASSES) if seconds <= longest)
+
+
 def read_calibration(path):
-    """{program: {key: cents the key sounds above equal temperament at A4 = 440}}"""
+    """{program: {key: [cents the key sounds above equal temperament at A4 = 440, per length class]}}"""
     table = {}
     for line in open(path):
         fields = line.rstrip("\n").split("\t")
-        table.setdefault(int(fields[0]), {})[int(fields[1])] = float(fields[2])
+        table.setdefault(int(fields[0]), {})[int(fields[1])] = [
+            float(v) for v in fields[2:2 + len(LENGTH_CLASSES)]]
     return table
+
+
+def split_by_length(track, channels):
+    """Moves each pitched channel's notes onto one channel per length class (each its own key
+    tuning later), copying the channel's settings. Returns the new track and
+    {channel: (program, cents, vibrato?, length class)}."""
+    seconds_per_tick = 0.5 / TICKS
+    for _, _, data in track.events:
+        if data[:3] == bytes([0xFF, 0x51, 3]):
+            seconds_per_tick = int.from_bytes(data[3:6], "big") / 1e6 / TICKS
+    ordered = sorted(track.events, key=lambda e: (e[0], e[1]))
+    open_notes = {}
+    length_of = {}  # index of a note-on in `ordered` -> its class
+    off_of = {}  # index of a note-off -> index of its note-on
+    for i, (tick, _, data) in enumerate(ordered):
+        kind, chan = data[0] & 0xF0, data[0] & 0x0F
+        if len(data) != 3 or kind not in (0x80, 0x90) or chan not in channels:
+            continue
+        if kind == 0x90 and data[2] > 0:
+            open_notes.setdefault((chan, data[1]), []).append((i, tick))
+        elif open_notes.get((chan, data[1])):
+            on, start = open_notes[(chan, data[1])].pop(0)
+            length_of[on] = length_class((tick - start) * seconds_per_tick)
+            off_of[i] = on
+    wanted = sorted({(ordered[i][2][0] & 0x0F, cls) for i, cls in length_of.items()})
+    free = [c for c in range(16) if c != 9]
+    new_channel = {}
+    for chan, cls in wanted:
+        if free:
+            new_channel[(chan, cls)] = free.pop(0)
+    for chan, cls in wanted:  # out of channels: the nearest class of the same channel
+        if (chan, cls) not in new_channel:
+            nearest = min((c for (ch, c) in new_channel if ch == chan), key=lambda c: abs(c - cls))
+            new_channel[(chan, cls)] = new_channel[(chan, nearest)]
+    out = Track()
+    for i, (tick, order, data) in enumerate(ordered):
+        chan = data[0] & 0x0F
+        if data[0] >= 0xF0 or chan not in channels:
+            out.add(tick, data, order)
+        elif i in length_of or i in off_of:
+            target = new_channel[(chan, length_of[off_of.get(i, i)])]
+            out.add(tick, [data[0] & 0xF0 | target] + list(data[1:]), order)
+        else:  # a channel setting: on every channel the notes moved to
+            for target in sorted({new_channel[k] for k in new_channel if k[0] == chan}):
+                out.add(tick, [data[0] & 0xF0 | target] + list(data[1:]), order)
+    moved = {}
+    for (chan, cls), target in new_channel.items():
+        moved.setdefault(target, channels[chan] + (cls,))
+    return out, moved
 
 
 # FluidSynth turns a voice's pitch into a frequency through a table of whole cents, so any
@@ -119,6 +179,8 @@ def stems(track, channels, calibration):
     44100 * 2^(-shift / 1200) Hz (48000 alike) and read at the nominal rate.
     `channels`: {channel: (program, cents from 440 it should sound at, vibrato?)}.
     Returns [(shift in cents, MIDI bytes)] for the stems that have notes."""
+    track, channels = split_by_length(track, channels)
+
     def is_rpn(data):
         return len(data) == 3 and data[0] & 0xF0 == 0xB0 and data[1] in (101, 100, 6, 38)
 
@@ -134,8 +196,9 @@ def stems(track, channels, calibration):
         if note is None or note in placement:
             continue
         chan, key = note
-        prog, cents, vibrato = channels[chan]
-        wanted = cents - calibration.get(prog, {}).get(key, 0.0) + (VIBRATO_FLAT_CENTS if vibrato else 0.0)
+        prog, cents, vibrato, cls = channels[chan]
+        offsets = calibration.get(prog, {}).get(key)
+        wanted = cents - (offsets[cls] if offsets else 0.0) + (VIBRATO_FLAT_CENTS if vibrato else 0.0)
         remainder = wanted - round(wanted)
         stem = min(range(len(STEM_SHIFTS)), key=lambda i: abs(STEM_SHIFTS[i] - remainder))
         placement[note] = (stem, round(wanted - STEM_SHIFTS[stem]))

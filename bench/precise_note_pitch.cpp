@@ -4,16 +4,18 @@
 // found as the peak of the Blackman-Harris windowed spectrum of the whole segment, evaluated
 // directly at any frequency and refined to far below a millicent.
 // Usage: precise_note_pitch FILE.wav < SEGMENTS
-//   SEGMENTS: one "start_seconds length_seconds expected_hz" per line.
+//   SEGMENTS: one "start_seconds length_seconds expected_hz [other_length_seconds...]" per line.
 // Prints per segment: fundamental Hz (spectrum peak), its level in dB below the strongest of the
 // three, the second partial / 2, the third / 3, and the fundamental's energy centre (Hz, power-weighted
-// within 20 cents), or "none" when the segment holds no such note.
+// within 20 cents), then that centre over each other length from the same start, or "none"
+// when the segment holds no such note.
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -118,18 +120,13 @@ int main(int argc, char** argv) {
     const double rate = info.samplerate;
     const auto chans = static_cast<std::size_t>(info.channels);
 
-    double start = 0.0;
-    double length = 0.0;
-    double expected = 0.0;
-    while (std::scanf("%lf %lf %lf", &start, &length, &expected) == 3) {
-        const auto first = static_cast<std::size_t>(start * rate);
-        const auto count = static_cast<std::size_t>(length * rate);
+    // Blackman-Harris windowed mono mix of `count` frames from `first`; empty past the end.
+    const auto segment = [&](std::size_t first, std::size_t count) {
+        std::vector<double> x;
         if (first + count > static_cast<std::size_t>(info.frames) || count < 16) {
-            std::printf("none\n");
-            continue;
+            return x;
         }
-        std::vector<double> x(count);
-        double energy = 0.0;
+        x.resize(count);
         for (std::size_t n = 0; n < count; ++n) {
             double sum = 0.0;
             for (std::size_t c = 0; c < chans; ++c) {
@@ -139,9 +136,33 @@ int main(int argc, char** argv) {
             const double window =
                 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
             x[n] = window * sum / static_cast<double>(chans);
-            energy += x[n] * x[n];
         }
-        if (energy < 1e-10 * static_cast<double>(count)) {
+        return x;
+    };
+
+    char line[1024];
+    while (std::fgets(line, sizeof line, stdin)) {
+        std::vector<double> fields;
+        char* cursor = line;
+        for (char* end = nullptr;; cursor = end) {
+            const double value = std::strtod(cursor, &end);
+            if (end == cursor) {
+                break;
+            }
+            fields.push_back(value);
+        }
+        if (fields.size() < 3) {
+            continue;
+        }
+        const double start = fields[0];
+        const double expected = fields[2];
+        const auto first = static_cast<std::size_t>(start * rate);
+        const std::vector<double> x = segment(first, static_cast<std::size_t>(fields[1] * rate));
+        double energy = 0.0;
+        for (const double v : x) {
+            energy += v * v;
+        }
+        if (x.empty() || energy < 1e-10 * static_cast<double>(x.size())) {
             std::printf("none\n");
             continue;
         }
@@ -151,9 +172,15 @@ int main(int argc, char** argv) {
             partial[h] = peakNear(x, rate, expected * (h + 1));
             strongest = std::max(strongest, partial[h].magnitude);
         }
-        std::printf("%.6f\t%.1f\t%.6f\t%.6f\t%.6f\n", partial[0].hz,
+        std::printf("%.6f\t%.1f\t%.6f\t%.6f\t%.6f", partial[0].hz,
                     20.0 * std::log10(partial[0].magnitude / strongest), partial[1].hz / 2.0,
                     partial[2].hz / 3.0, centroidNear(x, rate, partial[0].hz, kCentroidHalfCents));
+        for (std::size_t k = 3; k < fields.size(); ++k) {
+            const std::vector<double> other = segment(first, static_cast<std::size_t>(fields[k] * rate));
+            std::printf("\t%.6f",
+                        other.empty() ? 0.0 : centroidNear(other, rate, partial[0].hz, kCentroidHalfCents));
+        }
+        std::printf("\n");
     }
     return 0;
 }

@@ -94,6 +94,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"toneUnderDrumsAt48kMono", kSingleNote, withDrums(48000, 1), 0.3}),
     [](const ::testing::TestParamInfo<ToneCase>& param) { return std::string(param.param.name); });
 
+// Sums two signals of one rate and layout, each at half level.
+TestSignal mixed(const TestSignal& a, const TestSignal& b) {
+    TestSignal sum = a;
+    for (std::size_t i = 0; i < sum.samples.size() && i < b.samples.size(); ++i) {
+        sum.samples[i] = 0.5f * (sum.samples[i] + b.samples[i]);
+    }
+    return sum;
+}
+
+// A drone (a held fifth, the same partials in every frame) under a line with +-30 cent
+// vibrato: the steady drone must not be pulled off by the line, nor the line blur it.
+TEST(PreciseTuning, ADroneUnderAVibratoLineReadsItsTuning) {
+    ToneOptions steady;
+    steady.seconds = 6.0;
+    ToneOptions wobbly = steady;
+    wobbly.vibratoCents = 30.0;
+    for (const double a4 : {424.0, 432.0, 440.0, 448.9}) {
+        const auto reading =
+            readTuning(mixed(harmonicNotes(a4, {-24, -17}, steady), harmonicNotes(a4, {3}, wobbly)));
+        ASSERT_TRUE(reading.has_value()) << a4;
+        EXPECT_LE(circularCents(reading->centsFrom440, foldedCentsFrom440(a4)), 0.1)
+            << a4 << " read as " << reading->a4;
+    }
+}
+
+// A detuned ensemble: the same chord twice, 6 cents either side of the tuning. It reads near
+// the centre, not on one of the halves.
+TEST(PreciseTuning, ADetunedEnsembleReadsNearItsCentre) {
+    ToneOptions options;
+    options.seconds = 6.0;
+    const std::vector<int> chord = {-24, -20, -17, -12, -5, 0, 4, 7};
+    for (const double a4 : {424.0, 432.0, 436.7, 440.0}) {
+        const auto reading = readTuning(mixed(harmonicNotes(a4 * std::exp2(6.0 / 1200.0), chord, options),
+                                              harmonicNotes(a4 * std::exp2(-6.0 / 1200.0), chord, options)));
+        ASSERT_TRUE(reading.has_value()) << a4;
+        EXPECT_LE(circularCents(reading->centsFrom440, foldedCentsFrom440(a4)), 1.0)
+            << a4 << " read as " << reading->a4;
+    }
+}
+
 TEST(PreciseTuning, SilenceNoiseAndDrumsAloneGiveNoReading) {
     EXPECT_FALSE(readTuning(TestSignal{44100, 2, std::vector<float>(2 * 44100 * 5, 0.0f)}).has_value());
     EXPECT_FALSE(readTuning(whiteNoise(10.0, 44100, 2, 0.2)).has_value());
