@@ -9,8 +9,11 @@ namespace {
 
 constexpr int kBins = 1000; // 0.1 cent each
 constexpr double kBinCents = 100.0 / kBins;
-// Smoothing of the histogram when looking for the densest direction.
-constexpr double kSmoothingCents = 2.0;
+// Smoothing of the histogram when looking for the densest direction: as wide as the spread of
+// a detuned ensemble, whose halves sit a few cents either side of its tuning, so that the
+// search lands between them (the narrow refinement then settles on the votes there) rather
+// than on whichever half happens to be a little louder.
+constexpr double kSmoothingCents = 6.0;
 // Votes within this distance of the offset are averaged into it (a note's third overtone, 2
 // cents sharp, rarely survives to get here; the fifth and seventh, 14 and 31 cents flat, never count).
 constexpr double kRefineHalfWidth = 5.0;
