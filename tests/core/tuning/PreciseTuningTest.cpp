@@ -64,6 +64,13 @@ ToneOptions withDrums(int rate, int channels) {
     return options;
 }
 
+ToneOptions vibratoUnderDrums() {
+    ToneOptions options = withDrums(44100, 1);
+    options.vibratoCents = 30.0;
+    options.vibratoHz = 6.0;
+    return options;
+}
+
 class PreciseTones : public ::testing::TestWithParam<ToneCase> {};
 
 // Every case at tunings across 415..466 Hz: the reading names A4 within the semitone around 440,
@@ -91,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"inharmonicChord", kChord, inharmonic(), 0.3},
                       ToneCase{"vibratoChord", kChord, vibrato(), 0.4},
                       ToneCase{"chordUnderDrums", kChord, withDrums(44100, 2), 0.4},
+                      ToneCase{"vibratoChordUnderDrums", kChord, vibratoUnderDrums(), 0.7},
                       ToneCase{"toneUnderDrumsAt48kMono", kSingleNote, withDrums(48000, 1), 0.3}),
     [](const ::testing::TestParamInfo<ToneCase>& param) { return std::string(param.param.name); });
 
