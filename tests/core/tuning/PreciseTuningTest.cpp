@@ -127,6 +127,19 @@ TEST(PreciseTuning, ADroneUnderAVibratoLineReadsItsTuning) {
     }
 }
 
+// A drone on the lowest C of a song tuned below 440 (C2, 62-65 Hz), alone: its overtones are
+// overtones of it and do not vote, so it must vote itself.
+TEST(PreciseTuning, ADroneOnLowCReadsItsTuning) {
+    ToneOptions steady;
+    steady.seconds = 6.0;
+    for (const double a4 : {415.3, 424.0, 432.0, 436.7}) {
+        const auto reading = readTuning(harmonicNotes(a4, {-33}, steady));
+        ASSERT_TRUE(reading.has_value()) << a4;
+        EXPECT_LE(circularCents(reading->centsFrom440, foldedCentsFrom440(a4)), 0.1)
+            << a4 << " read as " << reading->a4;
+    }
+}
+
 // A detuned ensemble: the same chord twice, 6 cents either side of the tuning. It reads near
 // the centre, not on one of the halves.
 TEST(PreciseTuning, ADetunedEnsembleReadsNearItsCentre) {
