@@ -13,7 +13,8 @@
 # `sonavel-cli pitch` with and without --precise against decoding the 100 s they read.
 #
 # Usage: bench/precise_tuning_eval.sh [BUILD_DIR] [SONGS] [SYNTHETIC] [SEED]
-#   defaults: build, 120 rendered songs, 60 synthetic songs, seed 2026.
+#   defaults: build, 40 rendered songs, 30 synthetic songs (some 10 minutes on two cores), seed 2026.
+#   Tune on one seed, report another.
 #   PRECISE_KEEP=DIR keeps the generated set (and the per-file results) in DIR.
 #   PRECISE_CALIBRATION=FILE keeps the font's calibration there (measured once, some minutes;
 #   default: font-calibration.tsv in the work folder); PRECISE_CHECK=0 skips checking it.
@@ -21,8 +22,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
-songs=${2:-120}
-synthetic=${3:-60}
+songs=${2:-40}
+synthetic=${3:-30}
 seed=${4:-2026}
 read_tool="$build/bench/precise_read"
 make_synthetic="$build/bench/precise_make_synthetic"
