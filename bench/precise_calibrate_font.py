@@ -25,7 +25,8 @@ prints each program's spread of offsets.
        precise_calibrate_font.py --check FONT CALIBRATION.tsv NOTE_PITCH_TOOL WORK_DIR A4_HZ
 Renders each calibrated program's notes across its range as the evaluation songs are rendered
 (stems tuned to A4_HZ with the font's offsets taken out, reverb and chorus on) and prints, per
-program, how far the notes' energy centres and tallest lines land from A4_HZ's grid.
+program, how far the notes' energy centres and tallest lines land from A4_HZ's grid
+(PRECISE_CHECK_KEYS=1: per key too).
 """
 import math
 import os
