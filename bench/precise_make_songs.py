@@ -7,12 +7,24 @@ electronic, jazz, folk). Its tuning is set in the synthesiser: every channel get
 (registered parameter 1, 100/8192 cent steps), so A4 sounds at the listed frequency; the
 detuned ensembles spread their two halves a few cents either side of it.
 
-Usage: precise_make_songs.py OUT_DIR COUNT SEED [LOW_HZ HIGH_HZ]
-Writes OUT_DIR/songNNN.mid and prints "songNNN<TAB>style<TAB>true A4 in Hz" per song.
+The sound font's samples are themselves a few cents off their nominal pitch, differently per
+instrument and key range. Given the font's calibration (precise_calibrate_font.py), every
+key of every pitched channel is instead moved by its own tuning (see stems), so that every note
+sounds at the listed tuning within 0.05 cents and not a few cents beside it.
+
+Usage: precise_make_songs.py OUT_DIR COUNT SEED [LOW_HZ HIGH_HZ [CALIBRATION.tsv]]
+Writes OUT_DIR/songNNN.mid (with a calibration: the stems OUT_DIR/songNNN.stemK.mid and their
+list OUT_DIR/songNNN.stems) and prints "songNNN<TAB>style<TAB>true A4 in Hz" per song.
+       precise_make_songs.py --render FONT SONG.stems RATE OUT.wav
+renders a calibrated song's stems and mixes them.
+       precise_make_songs.py --programs
+prints the programs the styles use (comma-separated), to calibrate.
 """
 import math
+import os
 import random
 import struct
+import subprocess
 import sys
 
 TICKS = 480  # per quarter note
@@ -64,6 +76,180 @@ def set_fine_tune(track, chan, value):
 
 def program(track, chan, number):
     track.add(0, [0xC0 | chan, number], order=0)
+
+
+# A sampled note's pitch drifts a little as it sounds (a piano's by a cent or two over its
+# first seconds), so a note sounds at the pitch of the part of it that is heard: the font is
+# measured over the first `window` seconds for notes up to `longest` seconds long.
+LENGTH_CLASSES = [(0.45, 0.3), (1.2, 0.8), (4.0, 2.0), (math.inf, 6.0)]
+
+
+def length_class(seconds):
+    return next(i for i, (longest, _) in enumerate(LENGTH_CLASSES) if seconds <= longest)
+
+
+def read_calibration(path):
+    """{program: {key: [cents the key sounds above equal temperament at A4 = 440, per length class]}}"""
+    table = {}
+    for line in open(path):
+        fields = line.rstrip("\n").split("\t")
+        table.setdefault(int(fields[0]), {})[int(fields[1])] = [
+            float(v) for v in fields[2:2 + len(LENGTH_CLASSES)]]
+    return table
+
+
+def split_by_length(track, channels):
+    """Moves each pitched channel's notes onto one channel per length class (each its own key
+    tuning later), copying the channel's settings. Returns the new track and
+    {channel: (program, cents, vibrato?, length class)}."""
+    seconds_per_tick = 0.5 / TICKS
+    for _, _, data in track.events:
+        if data[:3] == bytes([0xFF, 0x51, 3]):
+            seconds_per_tick = int.from_bytes(data[3:6], "big") / 1e6 / TICKS
+    ordered = sorted(track.events, key=lambda e: (e[0], e[1]))
+    open_notes = {}
+    length_of = {}  # index of a note-on in `ordered` -> its class
+    off_of = {}  # index of a note-off -> index of its note-on
+    for i, (tick, _, data) in enumerate(ordered):
+        kind, chan = data[0] & 0xF0, data[0] & 0x0F
+        if len(data) != 3 or kind not in (0x80, 0x90) or chan not in channels:
+            continue
+        if kind == 0x90 and data[2] > 0:
+            open_notes.setdefault((chan, data[1]), []).append((i, tick))
+        elif open_notes.get((chan, data[1])):
+            on, start = open_notes[(chan, data[1])].pop(0)
+            length_of[on] = length_class((tick - start) * seconds_per_tick)
+            off_of[i] = on
+    wanted = sorted({(ordered[i][2][0] & 0x0F, cls) for i, cls in length_of.items()})
+    free = [c for c in range(16) if c != 9]
+    new_channel = {}
+    for chan, cls in wanted:
+        if free:
+            new_channel[(chan, cls)] = free.pop(0)
+    for chan, cls in wanted:  # out of channels: the nearest class of the same channel
+        if (chan, cls) not in new_channel:
+            nearest = min((c for (ch, c) in new_channel if ch == chan), key=lambda c: abs(c - cls))
+            new_channel[(chan, cls)] = new_channel[(chan, nearest)]
+    out = Track()
+    for i, (tick, order, data) in enumerate(ordered):
+        chan = data[0] & 0x0F
+        if data[0] >= 0xF0 or chan not in channels:
+            out.add(tick, data, order)
+        elif i in length_of or i in off_of:
+            target = new_channel[(chan, length_of[off_of.get(i, i)])]
+            out.add(tick, [data[0] & 0xF0 | target] + list(data[1:]), order)
+        else:  # a channel setting: on every channel the notes moved to
+            for target in sorted({new_channel[k] for k in new_channel if k[0] == chan}):
+                out.add(tick, [data[0] & 0xF0 | target] + list(data[1:]), order)
+    moved = {}
+    for (chan, cls), target in new_channel.items():
+        moved.setdefault(target, channels[chan] + (cls,))
+    return out, moved
+
+
+# FluidSynth turns a voice's pitch into a frequency through a table of whole cents, so any
+# tuning it is given (channel fine tuning, a key tuning, a pitch bend) sounds rounded down to a
+# whole cent, and a note with vibrato sounds half a cent flat on average. Whole cents are set
+# per key; what is left below a cent is made by rendering at a slightly different sample rate
+# and reading the result at the nominal one: each note goes to the one of these stems whose
+# shift comes nearest to its own remainder, so every note lands within 0.05 cents.
+STEM_SHIFTS = [-0.45 + 0.1 * i for i in range(10)]
+VIBRATO_FLAT_CENTS = 0.5
+# A hair above the whole cent, so that rounding down keeps it.
+WHOLE_CENT_MARGIN = 0.003
+
+
+def key_tuning(chan, whole_cents):
+    """MIDI Tuning Standard note tuning change (tuning program `chan`) moving each key by its
+    whole number of cents, and the registered parameter that selects it on channel `chan`."""
+    data = [0x7F, 0x7F, 0x08, 0x02, chan, len(whole_cents)]
+    for key, cents in sorted(whole_cents.items()):
+        total = key * 100 + cents + WHOLE_CENT_MARGIN
+        semitone = math.floor(total / 100)
+        fraction = math.floor((total - semitone * 100) / 100 * 16384 + 1)
+        data += [key, semitone, fraction >> 7, fraction & 0x7F]
+    data.append(0xF7)
+    events = [[0xF0] + list(var_len(len(data))) + data]
+    events += [[0xB0 | chan, cc, v] for cc, v in ((101, 0), (100, 3), (6, chan), (101, 127), (100, 127))]
+    return events
+
+
+def stems(track, channels, calibration):
+    """Splits a song into stems that each sound exactly at their notes' tuning when rendered at
+    44100 * 2^(-shift / 1200) Hz (48000 alike) and read at the nominal rate.
+    `channels`: {channel: (program, cents from 440 it should sound at, vibrato?)}.
+    Returns [(shift in cents, MIDI bytes)] for the stems that have notes."""
+    track, channels = split_by_length(track, channels)
+
+    def is_rpn(data):
+        return len(data) == 3 and data[0] & 0xF0 == 0xB0 and data[1] in (101, 100, 6, 38)
+
+    def note_of(data):
+        kind = data[0] & 0xF0
+        if len(data) == 3 and kind in (0x80, 0x90) and (data[0] & 0x0F) != 9:
+            return data[0] & 0x0F, data[1]
+        return None
+
+    placement = {}  # (channel, key) -> (stem, whole cents)
+    for _, _, data in track.events:
+        note = note_of(data)
+        if note is None or note in placement:
+            continue
+        chan, key = note
+        prog, cents, vibrato, cls = channels[chan]
+        offsets = calibration.get(prog, {}).get(key)
+        wanted = cents - (offsets[cls] if offsets else 0.0) + (VIBRATO_FLAT_CENTS if vibrato else 0.0)
+        remainder = wanted - round(wanted)
+        stem = min(range(len(STEM_SHIFTS)), key=lambda i: abs(STEM_SHIFTS[i] - remainder))
+        placement[note] = (stem, round(wanted - STEM_SHIFTS[stem]))
+    drum_stem = len(STEM_SHIFTS) // 2
+    out = []
+    for stem, shift in enumerate(STEM_SHIFTS):
+        part = Track()
+        keys = {}
+        for (chan, key), (where, whole) in placement.items():
+            if where == stem:
+                keys.setdefault(chan, {})[key] = whole
+        has_notes = bool(keys)
+        for tick, order, data in track.events:
+            data = list(data)
+            if is_rpn(data):
+                continue
+            note = note_of(data)
+            if note is not None:
+                if placement[note][0] != stem:
+                    continue
+            elif len(data) == 3 and data[0] & 0xF0 in (0x80, 0x90):  # a drum
+                if stem != drum_stem:
+                    continue
+                has_notes = True
+            part.add(tick, data, order)
+        for chan, whole_cents in keys.items():
+            for data in key_tuning(chan, whole_cents):
+                part.add(0, data, order=0)
+        if has_notes:
+            out.append((shift, b"MThd" + struct.pack(">IHHH", 6, 0, 1, TICKS) + part.encode()))
+    return out
+
+
+def render(font, stem_list, rate, out_wav, work):
+    """Renders (shift, MIDI path) stems with FluidSynth (reverb and chorus as it sets them) and
+    mixes them into `out_wav` at `rate`, normalised to -1 dBFS."""
+    raws = []
+    for i, (shift, midi_path) in enumerate(stem_list):
+        raw = os.path.join(work, f"stem{i}.f32")
+        subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.5", "-r", repr(rate * 2 ** (-shift / 1200)), "-T", "raw",
+                        "-O", "float", "-F", raw, font, midi_path], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        raws.append(raw)
+    inputs = []
+    for raw in raws:
+        inputs += ["-v", "1", "-t", "f32", "-r", str(rate), "-c", "2", raw]
+    if len(raws) > 1:
+        inputs = ["-m"] + inputs
+    subprocess.run(["sox", "-q"] + inputs + ["-b", "16", out_wav, "gain", "-n", "-1"], check=True)
+    for raw in raws:
+        os.remove(raw)
 
 
 PROGRESSIONS = [
@@ -135,10 +321,9 @@ def vibrato_line(track, chan, rng, key, bars, beat, octave, velocity):
     melody(track, chan, rng, key, bars, beat, octave, velocity, step=2, legato=0.97)
 
 
-# Only instruments whose samples in the General MIDI font sound within about a cent of
-# their nominal pitch (measured one sustained note at a time at A4 = 440, without chorus and
-# reverb): several others (synth bass, church organ, pads, some strings) sit 3 to 10 cents
-# off, which would blur the known tuning itself.
+# General MIDI programs per style. The font's samples sit up to about 10 cents off their
+# nominal pitch, differently per key range (even the piano's); with a calibration given,
+# every key is moved back onto the grid (stems), without one the true tuning is blurred.
 STYLES = {
     # name: list of (program, part) and whether drums play
     "band": ([(0, "block"), (33, "bass"), (30, "lead")], True),
@@ -146,7 +331,7 @@ STYLES = {
     "piano": ([(0, "arp"), (0, "lead"), (0, "bass")], False),
     "brass": ([(56, "lead"), (71, "arp"), (32, "bass"), (4, "block")], False),
     "voice": ([(22, "vibrato"), (4, "pad"), (25, "arp")], False),
-    "drone": ([(109, "drone"), (71, "vibrato"), (0, "drone5")], False),
+    "drone": ([(71, "drone"), (71, "vibrato"), (0, "drone5")], False),
     "ensemble": ([(4, "detuned"), (30, "detunedlead"), (33, "bass")], True),
     "electronic": ([(33, "bass"), (30, "lead"), (4, "pulse"), (0, "pad")], True),
     "jazz": ([(32, "walk"), (4, "block"), (56, "vibrato")], True),
@@ -155,6 +340,8 @@ STYLES = {
 
 
 def make_song(rng, style, tuning_cents):
+    """Returns the song's track, its channels ({channel: (program, cents from 440 it sounds at,
+    vibrato?)}) and the tuning its fine tuning sets (cents from 440)."""
     parts, with_drums = STYLES[style]
     key = rng.randrange(12) + 48  # C3..B3
     beat = TICKS
@@ -164,6 +351,7 @@ def make_song(rng, style, tuning_cents):
     track = Track()
     track.add(0, [0xFF, 0x51, 3] + list(int(60e6 / tempo).to_bytes(3, "big")), order=0)
     value = fine_tune_value(tuning_cents)
+    channels = {}
     chan = 0
     for prog, part in parts:
         if chan == 9:
@@ -176,6 +364,7 @@ def make_song(rng, style, tuning_cents):
             for offset, ch in ((detune, chan), (-detune, chan + 1)):
                 program(track, ch, prog)
                 set_fine_tune(track, ch, value + offset)
+                channels[ch] = (prog, fine_tune_cents(value + offset), False)
                 if part == "detuned":
                     comp(track, ch, rng, key, bars, beat, progression, 1, 70, "block")
                 else:
@@ -184,6 +373,7 @@ def make_song(rng, style, tuning_cents):
             continue
         program(track, chan, prog)
         set_fine_tune(track, chan, value)
+        channels[chan] = (prog, fine_tune_cents(value), part == "vibrato")
         if part in ("block", "pulse", "arp", "pad"):
             octave = 1 if part != "pad" else 0
             comp(track, chan, rng, key, bars, beat, progression, octave, 75 if part != "pad" else 55,
@@ -202,24 +392,45 @@ def make_song(rng, style, tuning_cents):
         chan += 1
     if with_drums:
         drums(track, rng, bars, beat, style in ("rock", "electronic"))
-    header = b"MThd" + struct.pack(">IHHH", 6, 0, 1, TICKS)
-    return header + track.encode(), 440.0 * 2 ** (fine_tune_cents(value) / 1200)
+    return track, channels, fine_tune_cents(value)
+
+
+def pitched_programs():
+    """The General MIDI programs the styles play (the drum channel aside)."""
+    return sorted({prog for parts, _ in STYLES.values() for prog, _ in parts})
 
 
 def main():
+    if sys.argv[1:] == ["--programs"]:
+        print(",".join(str(p) for p in pitched_programs()))
+        return
+    if sys.argv[1] == "--render":
+        font, stem_list, rate, out_wav = sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
+        entries = [line.rstrip("\n").split("\t") for line in open(stem_list)]
+        render(font, [(float(shift), path) for shift, path in entries], rate, out_wav, os.path.dirname(out_wav))
+        return
     out_dir, count, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     low = float(sys.argv[4]) if len(sys.argv) > 4 else 424.0
     high = float(sys.argv[5]) if len(sys.argv) > 5 else 449.0
+    calibration = read_calibration(sys.argv[6]) if len(sys.argv) > 6 else None
     rng = random.Random(seed)
     styles = sorted(STYLES)
     for i in range(count):
         style = styles[i % len(styles)]
         tuning = rng.uniform(low, high)
-        data, true_a4 = make_song(rng, style, 1200 * math.log2(tuning / 440.0))
+        track, channels, true_cents = make_song(rng, style, 1200 * math.log2(tuning / 440.0))
         name = f"song{i:03d}"
-        with open(f"{out_dir}/{name}.mid", "wb") as f:
-            f.write(data)
-        print(f"{name}\t{style}\t{true_a4:.6f}")
+        if calibration is None:
+            with open(f"{out_dir}/{name}.mid", "wb") as f:
+                f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, TICKS) + track.encode())
+        else:
+            with open(f"{out_dir}/{name}.stems", "w") as listing:
+                for k, (shift, data) in enumerate(stems(track, channels, calibration)):
+                    path = f"{out_dir}/{name}.stem{k}.mid"
+                    with open(path, "wb") as f:
+                        f.write(data)
+                    listing.write(f"{shift!r}\t{path}\n")
+        print(f"{name}\t{style}\t{440.0 * 2 ** (true_cents / 1200):.6f}")
 
 
 if __name__ == "__main__":

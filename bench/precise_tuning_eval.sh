@@ -2,7 +2,9 @@
 # How close the precise tuning reading and the window's candidate search come to known
 # tunings, in one run over a generated evaluation set:
 #   - FluidSynth-rendered songs (precise_make_songs.py: ten styles, drums, vibrato, detuned
-#     ensembles, drones, a voice-like line) whose tuning is set in the synthesiser,
+#     ensembles, drones, a voice-like line) whose tuning is set in the synthesiser, every key
+#     of every instrument moved by the font's own measured offset (precise_calibrate_font.py)
+#     so that the notes sound exactly at that tuning,
 #   - synthetic songs (precise_make_synthetic: harmonic chords with inharmonicity, vibrato,
 #     drums, reverb, silent lead-ins, mono, 48 kHz),
 # each as WAV and as a 192 kbit/s MP3, at A4 drawn between 424 and 449 Hz. Prints median,
@@ -11,23 +13,27 @@
 # `sonavel-cli pitch` with and without --precise against decoding the 100 s they read.
 #
 # Usage: bench/precise_tuning_eval.sh [BUILD_DIR] [SONGS] [SYNTHETIC] [SEED]
-#   defaults: build, 120 rendered songs, 60 synthetic songs, seed 2026.
+#   defaults: build, 40 rendered songs, 30 synthetic songs (some 10 minutes on two cores), seed 2026.
+#   Tune on one seed, report another.
 #   PRECISE_KEEP=DIR keeps the generated set (and the per-file results) in DIR.
+#   PRECISE_CALIBRATION=FILE keeps the font's calibration there (measured once, some minutes;
+#   default: font-calibration.tsv in the work folder); PRECISE_CHECK=0 skips checking it.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
-songs=${2:-120}
-synthetic=${3:-60}
+songs=${2:-40}
+synthetic=${3:-30}
 seed=${4:-2026}
 read_tool="$build/bench/precise_read"
 make_synthetic="$build/bench/precise_make_synthetic"
 cli="$build/src/cli/sonavel-cli"
 decode="$build/bench/measure_decode100"
 make_song="$build/bench/measure_make_song"
-for program in "$read_tool" "$make_synthetic" "$cli" "$decode" "$make_song"; do
+note_pitch="$build/bench/precise_note_pitch"
+for program in "$read_tool" "$make_synthetic" "$cli" "$decode" "$make_song" "$note_pitch"; do
     [[ -x "$program" ]] || {
-        echo "missing $program: build precise_read precise_make_synthetic sonavel-cli measure_decode100 measure_make_song" >&2
+        echo "missing $program: build precise_read precise_make_synthetic precise_note_pitch sonavel-cli measure_decode100 measure_make_song" >&2
         exit 2
     }
 done
@@ -48,14 +54,28 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 
+# The font's own offsets per program and key (measured once), then a check that compensated
+# notes land on a known tuning.
+calibration=${PRECISE_CALIBRATION:-$work/font-calibration.tsv}
+if [[ ! -s "$calibration" ]]; then
+    echo "calibrating the sound font's instruments (once, some minutes) ..."
+    python3 "$here/precise_calibrate_font.py" "$font" "$calibration.part" "$note_pitch" "$work" \
+        "$(python3 "$here/precise_make_songs.py" --programs)" 36 108
+    mv "$calibration.part" "$calibration"
+fi
+python3 "$here/precise_calibrate_font.py" --summary "$calibration"
+if [[ "${PRECISE_CHECK:-1}" != 0 ]]; then
+    python3 "$here/precise_calibrate_font.py" --check "$font" "$calibration" "$note_pitch" "$work" 432.0
+fi
+
 # The rendered songs: MIDI written by the script, rendered at 44.1 kHz (every third at 48 kHz).
-python3 "$here/precise_make_songs.py" "$work" "$songs" "$seed" 424 449 >"$work/songs.tsv"
+python3 "$here/precise_make_songs.py" "$work" "$songs" "$seed" 424 449 "$calibration" >"$work/songs.tsv"
 : >"$work/truth.tsv"
 i=0
 while IFS=$'\t' read -r name style a4; do
     rate=44100
     ((i % 3 == 2)) && rate=48000
-    fluidsynth -ni -q -g 0.5 -r "$rate" -F "$work/$name.wav" "$font" "$work/$name.mid" >/dev/null 2>&1
+    python3 "$here/precise_make_songs.py" --render "$font" "$work/$name.stems" "$rate" "$work/$name.wav"
     lame --quiet -b 192 "$work/$name.wav" "$work/$name.mp3"
     printf '%s\trendered-%s\t%s\n' "$work/$name.wav" "$style" "$a4" >>"$work/truth.tsv"
     printf '%s\trendered-%s\t%s\n' "$work/$name.mp3" "$style" "$a4" >>"$work/truth.tsv"

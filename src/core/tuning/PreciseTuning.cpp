@@ -10,8 +10,10 @@ namespace {
 
 // Partials are looked for from here (so that bass notes can explain their overtones) ...
 constexpr double kLowestPartialHz = 40.0;
-// ... but vote only from here up: below it a frame cannot tell neighbouring notes apart.
-constexpr double kLowestVotingHz = 65.0;
+// ... but vote only from here up (A1): below it a frame cannot tell neighbouring notes apart.
+// A drone or bass on the lowest C of a song tuned below 440 (C2, 62-65 Hz) still votes: its
+// overtones are taken as overtones and do not vote for it.
+constexpr double kLowestVotingHz = 55.0;
 constexpr double kHighestPartialHz = 5000.0;
 constexpr double kFrameSeconds = 0.34;
 constexpr std::size_t kHopsPerFrame = 4;

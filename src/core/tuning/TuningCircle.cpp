@@ -1,5 +1,6 @@
 #include "core/tuning/TuningCircle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -9,16 +10,29 @@ namespace {
 
 constexpr int kBins = 1000; // 0.1 cent each
 constexpr double kBinCents = 100.0 / kBins;
-// Smoothing of the histogram when looking for the densest direction.
-constexpr double kSmoothingCents = 2.0;
+// Smoothing of the histogram when looking for the densest direction: as wide as the spread of
+// a detuned ensemble, whose halves sit a few cents either side of its tuning, so that the
+// search lands between them (the narrow refinement then settles on the votes there) rather
+// than on whichever half happens to be a little louder.
+constexpr double kSmoothingCents = 6.0;
 // Votes within this distance of the offset are averaged into it (a note's third overtone, 2
 // cents sharp, rarely survives to get here; the fifth and seventh, 14 and 31 cents flat, never count).
 constexpr double kRefineHalfWidth = 5.0;
 constexpr int kRefineRounds = 3;
-// A reading needs this many votes, and this share of their weight near the offset (an even
-// spread puts a tenth there).
+// A reading needs this many votes, and enough of their weight near the offset. Noise and
+// silence spread their votes evenly, a tenth within the refinement window, plus what chance
+// heaps up there, which shrinks as the votes grow; deep vibrato under drums and reverb gathers
+// little more than a fifth of a song's weight there, so the share asked for shrinks with the
+// votes too, to no less than this.
 constexpr int kFewestVotes = 40;
-constexpr double kLeastShareNearOffset = 0.25;
+constexpr double kLeastShareNearOffset = 0.18;
+constexpr double kEvenShare = 0.1;
+constexpr double kChanceAllowance = 2.5; // over the square root of the votes
+
+double leastShareNearOffset(int votes) {
+    return std::max(kLeastShareNearOffset,
+                    kEvenShare + kChanceAllowance / std::sqrt(static_cast<double>(votes)));
+}
 
 double wrapCents(double cents) {
     return cents - 100.0 * std::floor((cents + 50.0) / 100.0);
@@ -100,7 +114,7 @@ std::optional<double> TuningCircle::offsetCents() const {
             near += m_weight[static_cast<std::size_t>(bin)];
         }
     }
-    if (near < kLeastShareNearOffset * m_total) {
+    if (near < leastShareNearOffset(m_votes) * m_total) {
         return std::nullopt;
     }
     return offset;

@@ -64,6 +64,13 @@ ToneOptions withDrums(int rate, int channels) {
     return options;
 }
 
+ToneOptions vibratoUnderDrums() {
+    ToneOptions options = withDrums(44100, 1);
+    options.vibratoCents = 30.0;
+    options.vibratoHz = 6.0;
+    return options;
+}
+
 class PreciseTones : public ::testing::TestWithParam<ToneCase> {};
 
 // Every case at tunings across 415..466 Hz: the reading names A4 within the semitone around 440,
@@ -91,8 +98,62 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"inharmonicChord", kChord, inharmonic(), 0.3},
                       ToneCase{"vibratoChord", kChord, vibrato(), 0.4},
                       ToneCase{"chordUnderDrums", kChord, withDrums(44100, 2), 0.4},
+                      ToneCase{"vibratoChordUnderDrums", kChord, vibratoUnderDrums(), 0.7},
                       ToneCase{"toneUnderDrumsAt48kMono", kSingleNote, withDrums(48000, 1), 0.3}),
     [](const ::testing::TestParamInfo<ToneCase>& param) { return std::string(param.param.name); });
+
+// Sums two signals of one rate and layout, each at half level.
+TestSignal mixed(const TestSignal& a, const TestSignal& b) {
+    TestSignal sum = a;
+    for (std::size_t i = 0; i < sum.samples.size() && i < b.samples.size(); ++i) {
+        sum.samples[i] = 0.5f * (sum.samples[i] + b.samples[i]);
+    }
+    return sum;
+}
+
+// A drone (a held fifth, the same partials in every frame) under a line with +-30 cent
+// vibrato: the steady drone must not be pulled off by the line, nor the line blur it.
+TEST(PreciseTuning, ADroneUnderAVibratoLineReadsItsTuning) {
+    ToneOptions steady;
+    steady.seconds = 6.0;
+    ToneOptions wobbly = steady;
+    wobbly.vibratoCents = 30.0;
+    for (const double a4 : {424.0, 432.0, 440.0, 448.9}) {
+        const auto reading =
+            readTuning(mixed(harmonicNotes(a4, {-24, -17}, steady), harmonicNotes(a4, {3}, wobbly)));
+        ASSERT_TRUE(reading.has_value()) << a4;
+        EXPECT_LE(circularCents(reading->centsFrom440, foldedCentsFrom440(a4)), 0.1)
+            << a4 << " read as " << reading->a4;
+    }
+}
+
+// A drone on the lowest C of a song tuned below 440 (C2, 62-65 Hz), alone: its overtones are
+// overtones of it and do not vote, so it must vote itself.
+TEST(PreciseTuning, ADroneOnLowCReadsItsTuning) {
+    ToneOptions steady;
+    steady.seconds = 6.0;
+    for (const double a4 : {415.3, 424.0, 432.0, 436.7}) {
+        const auto reading = readTuning(harmonicNotes(a4, {-33}, steady));
+        ASSERT_TRUE(reading.has_value()) << a4;
+        EXPECT_LE(circularCents(reading->centsFrom440, foldedCentsFrom440(a4)), 0.1)
+            << a4 << " read as " << reading->a4;
+    }
+}
+
+// A detuned ensemble: the same chord twice, 6 cents either side of the tuning. It reads near
+// the centre, not on one of the halves.
+TEST(PreciseTuning, ADetunedEnsembleReadsNearItsCentre) {
+    ToneOptions options;
+    options.seconds = 6.0;
+    const std::vector<int> chord = {-24, -20, -17, -12, -5, 0, 4, 7};
+    for (const double a4 : {424.0, 432.0, 436.7, 440.0}) {
+        const auto reading = readTuning(mixed(harmonicNotes(a4 * std::exp2(6.0 / 1200.0), chord, options),
+                                              harmonicNotes(a4 * std::exp2(-6.0 / 1200.0), chord, options)));
+        ASSERT_TRUE(reading.has_value()) << a4;
+        EXPECT_LE(circularCents(reading->centsFrom440, foldedCentsFrom440(a4)), 1.0)
+            << a4 << " read as " << reading->a4;
+    }
+}
 
 TEST(PreciseTuning, SilenceNoiseAndDrumsAloneGiveNoReading) {
     EXPECT_FALSE(readTuning(TestSignal{44100, 2, std::vector<float>(2 * 44100 * 5, 0.0f)}).has_value());
