@@ -5,8 +5,10 @@
 # fed in as a 192 kbit/s MP3 as a user would) and retuned by the synthesiser's own tuning
 # with the same timing (the truth). Every result is encoded at 192 kbit/s as the conversion
 # does, decoded gaplessly and compared with the truth by quality_rendered.py: length, onset
-# error, log-spectral distance (LSD) and where the error sits. The synthetic song of the
-# conversion bench (convert_make_music) runs through the same steps. A table of the LSDs ends it.
+# error, log-spectral distance (LSD) and where the error sits; the truth merely encoded gives
+# the codec's floor. At the ten targets the application's own conversion (sonavel-cli, with
+# whichever shifter it uses) runs too. The synthetic song of the conversion bench
+# (convert_make_music) runs through the same steps. A table of the LSDs ends it.
 #
 # Usage: bench/quality_rendered.sh [BUILD_DIR] [SECONDS] [SEMITONES...]
 #   (default: 24 s per song at -0.32, the 432 Hz target)
@@ -21,6 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 decode="$build/bench/convert_decode"
 shifter="$build/bench/shift_file"
 make_music="$build/bench/convert_make_music"
+cli="$build/src/cli/sonavel-cli"
 font=/usr/share/sounds/sf2/FluidR3_GM.sf2
 for program in "$decode" "$shifter" "$make_music"; do
     [[ -x "$program" ]] || { echo "missing $program: build convert_decode shift_file convert_make_music" >&2; exit 2; }
@@ -34,6 +37,11 @@ py=/usr/bin/python3
 have() { command -v "$1" >/dev/null; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export SONAVEL_HOME="$work/home"
+mkdir -p "$SONAVEL_HOME"
+# The ten targets by their offset from A = 440: the real conversion runs where one matches.
+declare -A target_hz=([-0.06]=174 [0.48]=285 [0.17]=396 [0.07]=417 [-0.32]=432 [0.16]=528 [0.46]=639
+    [0.02]=741 [0.44]=852 [-0.44]=963)
 render() { fluidsynth -ni -q -r 44100 -F "$2" "$font" "$1" >/dev/null 2>&1; }
 # As the conversion does: 16-bit PCM to lame at 192 kbit/s, then decoded gaplessly.
 encode_decode() {
@@ -61,12 +69,19 @@ for semis in "${targets[@]}"; do
         # The peers read 16-bit PCM, as a player's decoder hands it on.
         in16="$dir/$song-in16.wav"
         sox -q "$dir/$song-in.wav" -b 16 "$in16" 2>/dev/null
-        items=()
+        encode_decode "$dir/$song-truth.wav" "$dir/$song-floor.wav"
+        items=("codec-floor=$dir/$song-floor.wav")
         for kind in grain pv; do
             "$shifter" "$dir/$song-in.wav" "$dir/$song-$kind.wav" "$semis" "shifter=$kind" 2>/dev/null || continue
             encode_decode "$dir/$song-$kind.wav" "$dir/$song-$kind-dec.wav"
             items+=("ours-$kind=$dir/$song-$kind-dec.wav")
         done
+        hz=${target_hz[$semis]:-}
+        if [[ -n $hz && -x $cli ]]; then
+            "$cli" convert --target "$hz" --force -j 1 --out "$dir/out" "$dir/$song.mp3" >/dev/null
+            "$decode" "$dir/out/$hz Hz-$song.mp3" "$dir/$song-cli-dec.wav"
+            items+=("sonavel=$dir/$song-cli-dec.wav")
+        fi
         if have rubberband; then
             rubberband -q -p "$semis" "$in16" "$dir/$song-r2.wav" >/dev/null 2>&1
             encode_decode "$dir/$song-r2.wav" "$dir/$song-r2-dec.wav"

@@ -6,6 +6,14 @@
 #include <cmath>
 #include <mutex>
 
+// The hot loop is built twice (AVX2 and plain) and picked at load time. ThreadSanitizer
+// cannot run that picker (it runs before the sanitizer is set up): one plain build there.
+#if defined(__SANITIZE_THREAD__)
+#define SONAVEL_SHIFT_CLONES
+#else
+#define SONAVEL_SHIFT_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+
 namespace sonavel::engine::shift {
 
 namespace {
@@ -16,6 +24,7 @@ constexpr std::size_t kPhases = 2048;
 constexpr double kPassBand = 0.455; // of the sample rate, before scaling for ratio > 1
 constexpr std::size_t kTaps = 32;
 constexpr std::int64_t kCompactFrames = 32768;
+constexpr std::int64_t kStartFade = 64; // frames faded in at an unprimed start
 
 // FFTW's planner is not thread-safe; making and destroying plans goes through this lock.
 std::mutex& plannerMutex() {
@@ -78,7 +87,7 @@ VocoderShifter::VocoderShifter(double ratio, std::uint32_t sampleRate, std::uint
       m_settings(settings), m_fft(std::make_unique<Transform>(m_size)),
       m_kernel(SincTable::shared(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio))),
       m_window(m_size), m_in(m_chans), m_str(m_chans), m_spectra(m_chans), m_mix(m_bins), m_prevMix(m_bins),
-      m_power(m_bins), m_prevPower(m_bins), m_rotation(m_bins, 0.0), m_turn(m_bins) {
+      m_power(m_bins), m_prevPower(m_bins), m_rotation(m_bins, 0.0), m_turn(m_bins), m_channelsRead(m_chans) {
     // A Hann window both ways; with the hop a quarter (or less) of the window the squares
     // add up to a constant, folded in here together with the inverse transform's gain.
     double sum = 0.0;
@@ -123,6 +132,7 @@ void VocoderShifter::prime(const float* interleaved, std::size_t frames) {
     if (m_inEnd != 0 || m_in[0].size() != pad)
         return;
     const std::size_t n = std::min(frames, pad);
+    m_primed = n > 0;
     const float* from = interleaved + (frames - n) * m_chans;
     for (std::size_t i = 0; i < n; ++i)
         for (std::uint32_t c = 0; c < m_chans; ++c)
@@ -136,6 +146,19 @@ void VocoderShifter::put(const float* interleaved, std::size_t frames) {
         channel.resize(at + frames);
         for (std::size_t i = 0; i < frames; ++i)
             channel[at + i] = interleaved[i * m_chans + c];
+    }
+    if (!m_primed && m_inEnd < kStartFade) {
+        // A start out of silence that is not primed may jump mid-wave (a seek): a jump the
+        // transform would ring on. A fade over the first frames keeps it a clean rise.
+        const auto base = static_cast<std::size_t>(m_inEnd - m_inBase);
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(kStartFade - m_inEnd, static_cast<std::int64_t>(frames)));
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = (static_cast<double>(m_inEnd) + static_cast<double>(i) + 0.5) / kStartFade;
+            const auto gain = static_cast<float>(0.5 - 0.5 * std::cos(kPi * x));
+            for (auto& channel : m_in)
+                channel[base + i] *= gain;
+        }
     }
     m_inEnd += static_cast<std::int64_t>(frames);
     const auto half = static_cast<std::int64_t>(m_size / 2);
@@ -156,6 +179,9 @@ std::size_t VocoderShifter::receive(float* interleaved, std::size_t maxFrames) {
     m_outHead += n * m_chans;
     if (m_outHead == m_out.size()) {
         m_out.clear();
+        m_outHead = 0;
+    } else if (m_outHead >= static_cast<std::size_t>(kCompactFrames) && m_outHead * 2 >= m_out.size()) {
+        m_out.erase(m_out.begin(), m_out.begin() + static_cast<long>(m_outHead));
         m_outHead = 0;
     }
     return n;
@@ -217,6 +243,7 @@ bool VocoderShifter::isAttack() {
     float loudest = 0.0f;
     for (std::size_t k = 1; k < m_bins; ++k)
         loudest = std::max(loudest, m_power[k]);
+    m_loudest = loudest;
     const float floor = std::max(loudest * 1e-6f, 1e-12f);
     std::size_t rising = 0;
     std::size_t counted = 0;
@@ -234,11 +261,14 @@ bool VocoderShifter::isAttack() {
 }
 
 void VocoderShifter::lockPhases(std::int64_t hop, bool attack) {
-    // Peaks: bins louder than their two neighbours either side.
+    // Peaks: bins louder than their two neighbours either side, and not lost 80 dB below the
+    // loudest (those ride along with their neighbours' peaks).
     m_peaks.clear();
+    const float audible = m_loudest * 1e-8f;
     for (std::size_t k = 2; k + 2 < m_bins; ++k) {
         const float p = m_power[k];
-        if (p > m_power[k - 1] && p >= m_power[k + 1] && p > m_power[k - 2] && p >= m_power[k + 2])
+        if (p > audible && p > m_power[k - 1] && p >= m_power[k + 1] && p > m_power[k - 2] &&
+            p >= m_power[k + 2])
             m_peaks.push_back(k);
     }
     if (hop <= 0 || m_peaks.empty()) {
@@ -262,10 +292,11 @@ void VocoderShifter::lockPhases(std::int64_t hop, bool attack) {
                 if (m_power[k] < m_power[regionEnd])
                     regionEnd = k;
         }
+        // At an attack the input's own phase is taken.
         double angle = 0.0;
         if (!(attack && p >= m_keepBins)) {
             const double expected = binStep * static_cast<double>(p);
-            const double measured = std::arg(m_mix[p]) - std::arg(m_prevMix[p]);
+            const double measured = std::arg(m_mix[p] * std::conj(m_prevMix[p]));
             const double advance = expected + wrap(measured - expected);
             angle = wrap(m_rotation[p] + advance * stretch);
         }
@@ -282,29 +313,79 @@ void VocoderShifter::lockPhases(std::int64_t hop, bool attack) {
     m_turn[0] = m_turn[m_bins - 1] = {1.0f, 0.0f};
 }
 
+namespace {
+
+// Reads `frames` output frames from the stretched signal at `ratio` times its rate: the hot
+// loop of the resampler. Channels and taps are constants for the common case, so that one
+// kernel row serves every channel and the sums unroll into a few vector operations.
+struct StretchedRead {
+    const float* const* channels; // per channel, stretched frame `base`
+    std::int64_t base;
+    std::int64_t first; // output frame of the first frame made
+    double ratio;
+    const SincTable* kernel;
+};
+
+template <std::size_t Chans, std::size_t Taps>
+inline void readWith(const StretchedRead& read, std::size_t frames, float* out, std::size_t chans,
+                     std::size_t taps) {
+    if constexpr (Chans > 0)
+        chans = Chans;
+    if constexpr (Taps > 0)
+        taps = Taps;
+    const auto lead = static_cast<std::int64_t>(taps / 2) - 1;
+    for (std::size_t j = 0; j < frames; ++j) {
+        const double pos = static_cast<double>(read.first + static_cast<std::int64_t>(j)) * read.ratio;
+        const double whole = std::floor(pos);
+        const float* k = read.kernel->row(pos - whole);
+        const auto at = static_cast<std::int64_t>(whole) - lead - read.base;
+        for (std::size_t c = 0; c < chans; ++c) {
+            const float* x = read.channels[c] + at;
+            float acc = 0.0f;
+            for (std::size_t t = 0; t < taps; ++t)
+                acc += k[t] * x[t];
+            out[j * chans + c] = acc;
+        }
+    }
+}
+
+SONAVEL_SHIFT_CLONES void readStretched(const StretchedRead& read, std::size_t frames, float* out,
+                                        std::size_t chans) {
+    const std::size_t taps = read.kernel->taps();
+    if (chans == 2 && taps == kTaps)
+        readWith<2, kTaps>(read, frames, out, chans, taps);
+    else if (chans == 1 && taps == kTaps)
+        readWith<1, kTaps>(read, frames, out, chans, taps);
+    else
+        readWith<0, 0>(read, frames, out, chans, taps);
+}
+
+} // namespace
+
 void VocoderShifter::resample() {
-    // The stretched signal is final below the next frame's reach.
+    // The stretched signal is final below the next frame's reach; output frame n reads it
+    // around n * ratio.
     const std::int64_t finalEnd =
         m_frame * static_cast<std::int64_t>(m_hop) - static_cast<std::int64_t>(m_size / 2);
     const auto taps = static_cast<std::int64_t>(m_kernel->taps());
     const std::int64_t lead = taps / 2 - 1;
-    for (;;) {
-        const double pos = static_cast<double>(m_outNext) * m_ratio;
-        const double whole = std::floor(pos);
-        const auto first = static_cast<std::int64_t>(whole) - lead;
-        if (first + taps > finalEnd)
-            break;
-        const float* k = m_kernel->row(pos - whole);
-        const auto at = static_cast<std::size_t>(first - m_strBase);
-        for (std::uint32_t c = 0; c < m_chans; ++c) {
-            const float* x = &m_str[c][at];
-            float acc = 0.0f;
-            for (std::int64_t t = 0; t < taps; ++t)
-                acc += k[t] * x[t];
-            m_out.push_back(acc);
-        }
-        ++m_outNext;
-    }
+    const auto lastWhole = finalEnd - taps + lead; // the last readable position's whole part
+    auto end = static_cast<std::int64_t>(std::floor(static_cast<double>(lastWhole + 1) / m_ratio));
+    while (end > m_outNext &&
+           static_cast<std::int64_t>(std::floor(static_cast<double>(end - 1) * m_ratio)) > lastWhole)
+        --end;
+    while (static_cast<std::int64_t>(std::floor(static_cast<double>(end) * m_ratio)) <= lastWhole)
+        ++end;
+    if (end <= m_outNext)
+        return;
+    const auto frames = static_cast<std::size_t>(end - m_outNext);
+    for (std::uint32_t c = 0; c < m_chans; ++c)
+        m_channelsRead[c] = m_str[c].data();
+    const std::size_t at = m_out.size();
+    m_out.resize(at + frames * m_chans);
+    readStretched(StretchedRead{m_channelsRead.data(), m_strBase, m_outNext, m_ratio, m_kernel.get()}, frames,
+                  &m_out[at], m_chans);
+    m_outNext = end;
 }
 
 void VocoderShifter::compact() {

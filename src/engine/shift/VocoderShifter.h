@@ -24,7 +24,7 @@ struct VocoderSettings {
     double frameMs = 93.0;        // analysis window, rounded to a power of two frames
     std::size_t overlap = 4;      // windows over each frame of the stretched signal
     double attackFraction = 0.35; // an attack: this share of the audible bins rises by 3 dB
-    double keepBelowHz = 180.0;   // an attack leaves the phases below this running
+    double keepBelowHz = 600.0;   // an attack leaves the phases below this running
 };
 
 class VocoderShifter : public Shifter {
@@ -65,6 +65,7 @@ private:
     std::vector<std::vector<float>> m_in;
     std::int64_t m_inBase;
     std::int64_t m_inEnd = 0;
+    bool m_primed = false; // prime() gave audio before the start
 
     // Stretched signal per channel; element 0 is stretched frame m_strBase; final below the
     // next frame's reach.
@@ -81,11 +82,13 @@ private:
     std::vector<std::complex<float>> m_turn;
     std::vector<std::size_t> m_peaks;
     std::int64_t m_prevCentre = 0;
+    float m_loudest = 0.0f; // the mix's strongest bin's power in this frame
     bool m_started = false;
     double m_prevRise = 0.0;
 
     // Output: interleaved frames not yet received; frame m_outNext is the next to make.
     std::vector<float> m_out;
+    std::vector<const float*> m_channelsRead;
     std::size_t m_outHead = 0;
     std::int64_t m_outNext = 0;
 };
