@@ -1,5 +1,7 @@
 #include "engine/shift/VocoderShifter.h"
 
+#include "engine/FftwPlanner.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -26,12 +28,6 @@ constexpr std::size_t kTaps = 32;
 constexpr std::int64_t kCompactFrames = 32768;
 constexpr std::int64_t kStartFade = 64; // frames faded in at an unprimed start
 
-// FFTW's planner is not thread-safe; making and destroying plans goes through this lock.
-std::mutex& plannerMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 std::size_t powerOfTwoNear(double frames) {
     std::size_t n = 256;
     while (static_cast<double>(n) * 1.5 < frames && n < (std::size_t{1} << 16))
@@ -54,13 +50,13 @@ std::size_t tapsFor(double ratio) {
 struct VocoderShifter::Transform {
     explicit Transform(std::size_t size)
         : real(fftwf_alloc_real(size)), complex(fftwf_alloc_complex(size / 2 + 1)) {
-        std::lock_guard lock(plannerMutex());
+        std::lock_guard lock(fftwPlannerMutex());
         const int n = static_cast<int>(size);
         forward = fftwf_plan_dft_r2c_1d(n, real, complex, FFTW_ESTIMATE);
         inverse = fftwf_plan_dft_c2r_1d(n, complex, real, FFTW_ESTIMATE);
     }
     ~Transform() {
-        std::lock_guard lock(plannerMutex());
+        std::lock_guard lock(fftwPlannerMutex());
         if (forward)
             fftwf_destroy_plan(forward);
         if (inverse)
