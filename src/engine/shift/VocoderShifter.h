@@ -21,10 +21,10 @@ namespace sonavel::engine::shift {
 
 // Chosen by measurement against General MIDI songs rendered at two tunings by FluidSynth.
 struct VocoderSettings {
-    double frameMs = 93.0;        // analysis window, rounded to a power of two frames
-    std::size_t overlap = 4;      // windows over each frame of the stretched signal
-    double attackFraction = 0.35; // an attack: this share of the audible bins rises by 3 dB
-    double keepBelowHz = 600.0;   // an attack leaves the phases below this running
+    double frameMs = 93.0;       // analysis window, rounded to a power of two frames
+    std::size_t overlap = 4;     // windows over each frame of the stretched signal
+    double attackFraction = 0.5; // an attack: this share of the audible bins rises by 3 dB
+    double keepBelowHz = 1000.0; // an attack leaves the phases below this running
 };
 
 class VocoderShifter : public Shifter {
