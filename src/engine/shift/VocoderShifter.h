@@ -7,7 +7,7 @@
 // `ratio` times faster, which restores the length and moves every frequency by `ratio`.
 // All channels share one phase rotation per bin, taken from their mix, so the stereo image
 // stays. Frames where many bins rise at once (an attack) take the input's own phases above
-// a low cut-off, so attacks stay sharp and in place. Output frame n corresponds to input
+// 1 kHz, so attacks stay sharp and in place. Output frame n corresponds to input
 // frame n.
 
 #include "engine/shift/Shifter.h"
@@ -22,7 +22,7 @@ namespace sonavel::engine::shift {
 // Chosen by measurement against General MIDI songs rendered at two tunings by FluidSynth.
 struct VocoderSettings {
     double frameMs = 93.0;       // analysis window, rounded to a power of two frames
-    std::size_t overlap = 4;     // windows over each frame of the stretched signal
+    std::size_t overlap = 4;     // windows over each point of the stretched signal (4 to 16)
     double attackFraction = 0.5; // an attack: this share of the audible bins rises by 3 dB
     double keepBelowHz = 1000.0; // an attack leaves the phases below this running
 };
