@@ -97,7 +97,7 @@ for semis in "${targets[@]}"; do
         fi
         echo "-- $song"
         "$py" "$here/quality_rendered.py" compare "$dir/$song-truth.wav" "$dir/$song-in.wav" "${items[@]}" | tee "$work/out.txt"
-        awk -v s="$song" -v t="$semis" 'NR > 1 { print s, t, $1, $5 }' "$work/out.txt" >> "$lsds"
+        awk -v s="$song" -v t="$semis" 'NR > 1 { print s, t, $1, $(NF - 6) }' "$work/out.txt" >> "$lsds"
     done
     rm -rf "$dir"
 done
