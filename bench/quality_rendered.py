@@ -32,8 +32,8 @@ def spectra(mono, rate):
     return power, freqs
 
 
-def distances(t, o, freqs, floor):
-    """Per-frame RMS log-power difference (dB) over the bins selected by each band mask."""
+def distances(t, o, floor):
+    """Squared log-power difference (dB^2) per frame and bin, powers floored at `floor`."""
     d = 10 * np.log10(np.maximum(t, floor)) - 10 * np.log10(np.maximum(o, floor))
     return d * d
 
@@ -118,14 +118,14 @@ def compare(truth_path, input_path, items):
         n = min(len(am), len(tm))
         op, _ = spectra(am[:n], rate)
         m = min(len(op), len(tp))
-        d2 = distances(tp[:m], op[:m], freqs, floor)
+        d2 = distances(tp[:m], op[:m], floor)
 
         def lsd(mask, rows=slice(None)):
             return float(np.mean(np.sqrt(np.mean(d2[rows][:, mask], axis=1))))
 
         sp_t, _ = spectra(ts[:n], rate)
         sp_o, _ = spectra(as_[:n], rate)
-        ds = distances(sp_t[:m], sp_o[:m], freqs, floor)
+        ds = distances(sp_t[:m], sp_o[:m], floor)
         side = float(np.mean(np.sqrt(np.mean(ds[:, band], axis=1))))
         onsets = np.abs(onset_errors(tm[:n], am[:n], rate))
         tr = transient[:m]
