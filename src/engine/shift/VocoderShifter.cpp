@@ -257,14 +257,13 @@ bool VocoderShifter::isAttack() {
 }
 
 void VocoderShifter::lockPhases(std::int64_t hop, bool attack) {
-    // Peaks: bins louder than their two neighbours either side, and not lost 80 dB below the
-    // loudest (those ride along with their neighbours' peaks).
+    // Peaks: bins louder than their neighbours, and not lost 80 dB below the loudest (those
+    // ride along with their neighbours' peaks).
     m_peaks.clear();
     const float audible = m_loudest * 1e-8f;
     for (std::size_t k = 2; k + 2 < m_bins; ++k) {
         const float p = m_power[k];
-        if (p > audible && p > m_power[k - 1] && p >= m_power[k + 1] && p > m_power[k - 2] &&
-            p >= m_power[k + 2])
+        if (p > audible && p > m_power[k - 1] && p >= m_power[k + 1])
             m_peaks.push_back(k);
     }
     if (hop <= 0 || m_peaks.empty()) {
