@@ -1,22 +1,25 @@
-// Shifts a WAV file with the engine's own grain shifter and writes the result as float WAV,
-// for tuning the shifter against the quality bench's ground truth without the codec.
+// Shifts a WAV file with one of the engine's own shifters (grain or phase vocoder) and writes the result as
+// float WAV, for tuning the shifter against the quality bench's ground truth without the codec.
 //
-// Usage: shift_file IN.wav OUT.wav SEMITONES [grain=MS overlap=MS search=MS reach=MS rise=X]
+// Usage: shift_file IN.wav OUT.wav SEMITONES [shifter=grain|pv grain=MS overlap=MS search=MS reach=MS rise=X
+// frame=MS overlap-count=N attack=X keep=HZ]
 #include "engine/shift/GrainShifter.h"
+#include "engine/shift/VocoderShifter.h"
 
 #include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(
-            stderr,
-            "usage: shift_file IN.wav OUT.wav SEMITONES [grain=MS overlap=MS search=MS reach=MS rise=X]\n");
+        std::fprintf(stderr,
+                     "usage: shift_file IN.wav OUT.wav SEMITONES [shifter=grain|pv grain=MS overlap=MS "
+                     "search=MS reach=MS rise=X frame=MS overlap-count=N attack=X keep=HZ]\n");
         return 2;
     }
     SF_INFO info{};
@@ -31,12 +34,16 @@ int main(int argc, char** argv) {
     sf_close(in);
 
     sonavel::engine::shift::GrainSettings settings;
+    sonavel::engine::shift::VocoderSettings vocoder;
+    std::string kind = "grain";
     for (int i = 4; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto eq = arg.find('=');
         const double value = eq == std::string::npos ? 0.0 : std::atof(arg.c_str() + eq + 1);
         const std::string key = arg.substr(0, eq);
-        if (key == "grain")
+        if (key == "shifter")
+            kind = arg.substr(eq + 1);
+        else if (key == "grain")
             settings.grainMs = value;
         else if (key == "overlap")
             settings.overlapMs = value;
@@ -46,14 +53,33 @@ int main(int argc, char** argv) {
             settings.attackReachMs = value;
         else if (key == "rise")
             settings.attackRise = value;
+        else if (key == "frame")
+            vocoder.frameMs = value;
+        else if (key == "overlap-count")
+            vocoder.overlap = static_cast<std::size_t>(value);
+        else if (key == "attack")
+            vocoder.attackFraction = value;
+        else if (key == "keep")
+            vocoder.keepBelowHz = value;
         else {
             std::fprintf(stderr, "unknown setting %s\n", argv[i]);
             return 2;
         }
     }
     const double ratio = std::pow(2.0, std::atof(argv[3]) / 12.0);
-    sonavel::engine::shift::GrainShifter shifter(ratio, static_cast<std::uint32_t>(info.samplerate),
-                                                 static_cast<std::uint32_t>(chans), settings);
+    const auto rate = static_cast<std::uint32_t>(info.samplerate);
+    std::unique_ptr<sonavel::engine::shift::Shifter> made;
+    if (kind == "grain")
+        made = std::make_unique<sonavel::engine::shift::GrainShifter>(
+            ratio, rate, static_cast<std::uint32_t>(chans), settings);
+    else if (kind == "pv")
+        made = std::make_unique<sonavel::engine::shift::VocoderShifter>(
+            ratio, rate, static_cast<std::uint32_t>(chans), vocoder);
+    if (!made) {
+        std::fprintf(stderr, "unknown shifter %s\n", kind.c_str());
+        return 2;
+    }
+    auto& shifter = *made;
     std::vector<float> out;
     std::vector<float> chunk;
     const std::size_t frames = all.size() / chans;

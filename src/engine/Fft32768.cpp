@@ -1,5 +1,7 @@
 #include "engine/Fft32768.h"
 
+#include "engine/FftwPlanner.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -25,10 +27,9 @@ struct Plan {
 // The plan (made once, for arrays from fftwf_malloc, which all share its alignment) and the
 // Hann window. FFTW's planner is not thread-safe, executing a plan with new arrays is.
 const Plan* sharedPlan() {
-    static std::mutex mutex;
     static Plan plan;
     static bool made = false;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(fftwPlannerMutex());
     if (!made) {
         std::unique_ptr<float, FftwFree> in(fftwf_alloc_real(Fft32768::kSize));
         std::unique_ptr<fftwf_complex, FftwFree> out(fftwf_alloc_complex(Fft32768::kBins + 1));

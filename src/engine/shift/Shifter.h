@@ -27,8 +27,9 @@ public:
     virtual std::size_t maxBurstFrames() const = 0;
 };
 
-// The shifter for `ratio` (output frequency / input frequency): our own resampling grain
-// shifter for shifts within an octave, SoundTouch beyond.
+// The shifter for `ratio` (output frequency / input frequency): our phase vocoder within a
+// semitone (retuning), our resampling grain shifter for larger shifts within an octave,
+// SoundTouch beyond.
 std::unique_ptr<Shifter> makeShifter(double ratio, std::uint32_t sampleRate, std::uint32_t channels);
 
 } // namespace sonavel::engine::shift
