@@ -1,23 +1,14 @@
 #include "engine/shift/GrainShifter.h"
+#include "engine/shift/ShiftClones.h"
 
 #include <algorithm>
 #include <cmath>
-
-// The hot loops are built twice (AVX2 and plain) and picked at load time. ThreadSanitizer
-// cannot run that picker (it runs before the sanitizer is set up): one plain build there.
-#if defined(__SANITIZE_THREAD__)
-#define SONAVEL_SHIFT_CLONES
-#else
-#define SONAVEL_SHIFT_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
 
 namespace sonavel::engine::shift {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::size_t kPhases = 2048;          // nearest of these: position error below 1/4000 frame
-constexpr double kPassBand = 0.455;            // of the sample rate, before scaling for ratio > 1
 constexpr std::int64_t kCompactFrames = 32768; // buffers drop what is used in steps this large
 constexpr std::int64_t kAttackBlock = 64;      // frames per high-band energy reading
 constexpr std::int64_t kAttackHistory = 16;    // readings an attack is compared with
@@ -27,11 +18,6 @@ std::size_t framesOf(double ms, std::uint32_t rate) {
 }
 
 constexpr std::size_t kCommonTaps = 32;
-
-std::size_t tapsFor(double ratio) {
-    // Reading faster than the input rate needs a lower cut-off and so a longer kernel.
-    return 2 * static_cast<std::size_t>(std::ceil(kCommonTaps / 2 * std::max(1.0, ratio)));
-}
 
 } // namespace
 
@@ -43,9 +29,8 @@ GrainShifter::GrainShifter(double ratio, std::uint32_t sampleRate, std::uint32_t
       m_hop(m_grain - m_overlap),
       m_search(static_cast<std::int64_t>(framesOf(settings.searchMs, sampleRate))),
       m_attackReach(static_cast<std::int64_t>(framesOf(std::max(0.0, settings.attackReachMs), sampleRate))),
-      m_settings(settings),
-      m_kernel(SincTable::shared(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio))),
-      m_rise(m_overlap), m_in(m_chans), m_out(m_chans), m_inputs(m_chans), m_outputs(m_chans) {
+      m_settings(settings), m_kernel(SincTable::forRatio(ratio, kCommonTaps)), m_rise(m_overlap),
+      m_in(m_chans), m_out(m_chans), m_inputs(m_chans), m_outputs(m_chans) {
     for (std::size_t j = 0; j < m_overlap; ++j) {
         const double s =
             std::sin(0.5 * kPi * (static_cast<double>(j) + 0.5) / static_cast<double>(m_overlap));

@@ -9,7 +9,9 @@ namespace sonavel::engine::shift {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kKaiserBeta = 8.6; // about 90 dB of side-lobe rejection
+constexpr double kKaiserBeta = 8.6;   // about 90 dB of side-lobe rejection
+constexpr std::size_t kPhases = 2048; // nearest of these: position error below 1/4000 frame
+constexpr double kPassBand = 0.455;   // of the sample rate, before scaling for ratio > 1
 
 double besselI0(double x) {
     double sum = 1.0;
@@ -65,6 +67,12 @@ std::shared_ptr<const SincTable> SincTable::shared(std::size_t taps, std::size_t
         kept.erase(kept.begin());
     kept.push_back(std::make_shared<const SincTable>(taps, phases, cutoff));
     return kept.back();
+}
+
+std::shared_ptr<const SincTable> SincTable::forRatio(double ratio, std::size_t taps) {
+    const double faster = std::max(1.0, ratio);
+    const auto longer = 2 * static_cast<std::size_t>(std::ceil(static_cast<double>(taps) / 2 * faster));
+    return shared(longer, kPhases, kPassBand / faster);
 }
 
 } // namespace sonavel::engine::shift

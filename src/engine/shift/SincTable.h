@@ -16,6 +16,9 @@ public:
     // The table for these values, built once and then shared (any thread): every shifter
     // with the same ratio reads the same kernel, and a new one costs nothing to start.
     static std::shared_ptr<const SincTable> shared(std::size_t taps, std::size_t phases, double cutoff);
+    // The shared table for reading at `ratio` input frames per output frame with `taps` taps
+    // at ratios up to 1: reading faster needs a lower cut-off and so a longer kernel.
+    static std::shared_ptr<const SincTable> forRatio(double ratio, std::size_t taps);
 
     std::size_t taps() const { return m_taps; }
     // Taps for x[i - taps/2 + 1 + t], t = 0..taps-1, where the position read is i + frac

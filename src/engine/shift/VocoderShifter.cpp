@@ -1,6 +1,7 @@
 #include "engine/shift/VocoderShifter.h"
 
 #include "engine/FftwPlanner.h"
+#include "engine/shift/ShiftClones.h"
 
 #include <fftw3.h>
 
@@ -8,22 +9,12 @@
 #include <cmath>
 #include <mutex>
 
-// The hot loop is built twice (AVX2 and plain) and picked at load time. ThreadSanitizer
-// cannot run that picker (it runs before the sanitizer is set up): one plain build there.
-#if defined(__SANITIZE_THREAD__)
-#define SONAVEL_SHIFT_CLONES
-#else
-#define SONAVEL_SHIFT_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-
 namespace sonavel::engine::shift {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
-constexpr std::size_t kPhases = 2048;
-constexpr double kPassBand = 0.455; // of the sample rate, before scaling for ratio > 1
 constexpr std::size_t kTaps = 32;
 constexpr std::int64_t kCompactFrames = 32768;
 constexpr std::int64_t kStartFade = 64; // frames faded in at an unprimed start
@@ -37,11 +28,6 @@ std::size_t powerOfTwoNear(double frames) {
 
 double wrap(double angle) {
     return angle - kTwoPi * std::floor((angle + kPi) / kTwoPi);
-}
-
-std::size_t tapsFor(double ratio) {
-    // Reading faster than the stretched signal's rate needs a lower cut-off: a longer kernel.
-    return 2 * static_cast<std::size_t>(std::ceil(static_cast<double>(kTaps) / 2 * std::max(1.0, ratio)));
 }
 
 } // namespace
@@ -81,9 +67,9 @@ VocoderShifter::VocoderShifter(double ratio, std::uint32_t sampleRate, std::uint
       m_keepBins(static_cast<std::size_t>(
           std::ceil(settings.keepBelowHz * static_cast<double>(m_size) / std::max(1u, sampleRate)))),
       m_settings(settings), m_fft(std::make_unique<Transform>(m_size)),
-      m_kernel(SincTable::shared(tapsFor(ratio), kPhases, kPassBand / std::max(1.0, ratio))),
-      m_window(m_size), m_in(m_chans), m_str(m_chans), m_spectra(m_chans), m_mix(m_bins), m_prevMix(m_bins),
-      m_power(m_bins), m_prevPower(m_bins), m_rotation(m_bins, 0.0), m_turn(m_bins), m_channelsRead(m_chans) {
+      m_kernel(SincTable::forRatio(ratio, kTaps)), m_window(m_size), m_in(m_chans), m_str(m_chans),
+      m_spectra(m_chans), m_mix(m_bins), m_prevMix(m_bins), m_power(m_bins), m_prevPower(m_bins),
+      m_rotation(m_bins, 0.0), m_turn(m_bins), m_channelsRead(m_chans) {
     // A Hann window both ways; with the hop a quarter (or less) of the window the squares
     // add up to a constant, folded in here together with the inverse transform's gain.
     double sum = 0.0;
