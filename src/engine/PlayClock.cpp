@@ -4,17 +4,19 @@
 
 namespace sonavel::engine {
 
+// A sequence lock: the writer makes the version odd, writes, then makes it even again; a reader
+// that saw an odd version, or a different one after reading, reads again. Every access is
+// sequentially consistent, so no fence is needed (and the thread sanitizer can follow it).
+
 void PlayClock::handed(std::uint64_t frames, Clock::time_point when) {
-    const std::uint64_t before = m_total.load(std::memory_order_relaxed);
-    const std::uint32_t version = m_version.load(std::memory_order_relaxed);
-    m_version.store(version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    m_before.store(before, std::memory_order_relaxed);
-    m_count.store(frames, std::memory_order_relaxed);
-    m_whenNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count(),
-                   std::memory_order_relaxed);
-    m_version.store(version + 2, std::memory_order_release);
-    m_total.store(before + frames, std::memory_order_release);
+    const std::uint64_t before = m_total.load();
+    const std::uint32_t version = m_version.load();
+    m_version.store(version + 1);
+    m_before.store(before);
+    m_count.store(frames);
+    m_whenNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count());
+    m_version.store(version + 2);
+    m_total.store(before + frames);
 }
 
 double PlayClock::heardFrame(Clock::time_point now) const {
@@ -22,14 +24,13 @@ double PlayClock::heardFrame(Clock::time_point now) const {
     std::uint64_t count = 0;
     std::int64_t whenNs = 0;
     for (;;) {
-        const std::uint32_t version = m_version.load(std::memory_order_acquire);
+        const std::uint32_t version = m_version.load();
         if (version & 1u)
             continue;
-        before = m_before.load(std::memory_order_relaxed);
-        count = m_count.load(std::memory_order_relaxed);
-        whenNs = m_whenNs.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (m_version.load(std::memory_order_relaxed) == version)
+        before = m_before.load();
+        count = m_count.load();
+        whenNs = m_whenNs.load();
+        if (m_version.load() == version)
             break;
     }
     if (count == 0)

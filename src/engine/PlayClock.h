@@ -22,7 +22,7 @@ public:
     // The writer: `frames` frames were handed to the device at `when`.
     void handed(std::uint64_t frames, Clock::time_point when);
     // Frames handed over so far.
-    std::uint64_t handedFrames() const { return m_total.load(std::memory_order_acquire); }
+    std::uint64_t handedFrames() const { return m_total.load(); }
     // The output frame heard at `now`: inside the last hand-over, counted at the output rate.
     double heardFrame(Clock::time_point now) const;
 
