@@ -339,6 +339,25 @@ STYLES = {
 }
 
 
+def play_part(track, chan, rng, part, key, bars, beat, progression):
+    """Writes one channel's part of a song: accompaniment, bass, a melody or a drone."""
+    if part in ("block", "pulse", "arp", "pad"):
+        octave = 1 if part != "pad" else 0
+        comp(track, chan, rng, key, bars, beat, progression, octave, 75 if part != "pad" else 55,
+             "block" if part == "pad" else part)
+    elif part == "bass":
+        bass(track, chan, key, bars, beat, progression, -1, 95)
+    elif part == "walk":
+        bass(track, chan, key, bars, beat, progression, -1, 95, walking=True)
+    elif part == "lead":
+        melody(track, chan, rng, key, bars, beat, 2, 90)
+    elif part == "vibrato":
+        vibrato_line(track, chan, rng, key, bars, beat, 1 + rng.randrange(2), 95)
+    elif part in ("drone", "drone5"):
+        note = key - 12 + (7 if part == "drone5" else 0)
+        track.note(chan, 0, bars * 4 * beat, note, 70)
+
+
 def make_song(rng, style, tuning_cents):
     """Returns the song's track, its channels ({channel: (program, cents from 440 it sounds at,
     vibrato?)}) and the tuning its fine tuning sets (cents from 440)."""
@@ -374,21 +393,7 @@ def make_song(rng, style, tuning_cents):
         program(track, chan, prog)
         set_fine_tune(track, chan, value)
         channels[chan] = (prog, fine_tune_cents(value), part == "vibrato")
-        if part in ("block", "pulse", "arp", "pad"):
-            octave = 1 if part != "pad" else 0
-            comp(track, chan, rng, key, bars, beat, progression, octave, 75 if part != "pad" else 55,
-                 "block" if part == "pad" else part)
-        elif part == "bass":
-            bass(track, chan, key, bars, beat, progression, -1, 95)
-        elif part == "walk":
-            bass(track, chan, key, bars, beat, progression, -1, 95, walking=True)
-        elif part == "lead":
-            melody(track, chan, rng, key, bars, beat, 2, 90)
-        elif part == "vibrato":
-            vibrato_line(track, chan, rng, key, bars, beat, 1 + rng.randrange(2), 95)
-        elif part in ("drone", "drone5"):
-            note = key - 12 + (7 if part == "drone5" else 0)
-            track.note(chan, 0, bars * 4 * beat, note, 70)
+        play_part(track, chan, rng, part, key, bars, beat, progression)
         chan += 1
     if with_drums:
         drums(track, rng, bars, beat, style in ("rock", "electronic"))

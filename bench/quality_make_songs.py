@@ -16,9 +16,8 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from precise_make_songs import (PROGRESSIONS, TICKS, Track, bass, comp, drums,  # noqa: E402
-                                fine_tune_value, melody, program, set_fine_tune,
-                                vibrato_line)
+from precise_make_songs import (PROGRESSIONS, TICKS, Track, drums,  # noqa: E402
+                                fine_tune_value, play_part, program, set_fine_tune)
 
 # name: tempo, whether drums play, and (program, part) per channel
 STYLES = {
@@ -46,17 +45,7 @@ def make_song(seed, style, seconds, cents):
             chan += 1
         program(track, chan, prog)
         set_fine_tune(track, chan, value)
-        if part in ("block", "pulse", "arp", "pad"):
-            comp(track, chan, rng, key, bars, beat, progression, 0 if part == "pad" else 1,
-                 55 if part == "pad" else 75, "block" if part == "pad" else part)
-        elif part == "bass":
-            bass(track, chan, key, bars, beat, progression, -1, 95)
-        elif part == "walk":
-            bass(track, chan, key, bars, beat, progression, -1, 95, walking=True)
-        elif part == "lead":
-            melody(track, chan, rng, key, bars, beat, 2, 90)
-        elif part == "vibrato":
-            vibrato_line(track, chan, rng, key, bars, beat, 1 + rng.randrange(2), 95)
+        play_part(track, chan, rng, part, key, bars, beat, progression)
         chan += 1
     if with_drums:
         set_fine_tune(track, 9, value)

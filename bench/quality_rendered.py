@@ -59,9 +59,9 @@ def onset_times(mono, rate):
 
 def envelope(mono, rate):
     """How fast the 1 ms energy envelope above 2 kHz rises: attacks and nothing else."""
-    spec = np.fft.rfft(mono)
-    spec[np.fft.rfftfreq(len(mono), 1.0 / rate) < 2000] = 0
-    high = np.fft.irfft(spec, len(mono))
+    spectrum = np.fft.rfft(mono)
+    spectrum[np.fft.rfftfreq(len(mono), 1.0 / rate) < 2000] = 0
+    high = np.fft.irfft(spectrum, len(mono))
     width = max(1, rate // 1000)
     env = np.sqrt(np.convolve(high * high, np.ones(width) / width, mode="same"))
     return np.maximum(np.r_[0, np.diff(env)], 0)
