@@ -22,7 +22,7 @@ public:
     // The writer: `frames` frames were handed to the device at `when`.
     void handed(std::uint64_t frames, Clock::time_point when);
     // Frames handed over so far.
-    std::uint64_t handedFrames() const { return m_total.load(); }
+    std::uint64_t handedFrames() const;
     // The output frame heard at `now`: inside the last hand-over, counted at the output rate.
     double heardFrame(Clock::time_point now) const;
 
@@ -32,7 +32,13 @@ private:
     std::atomic<std::uint64_t> m_before{0};  // frames handed before the last hand-over
     std::atomic<std::uint64_t> m_count{0};   // frames of the last hand-over
     std::atomic<std::int64_t> m_whenNs{0};   // when it came
-    std::atomic<std::uint64_t> m_total{0};
+
+    struct HandOver {
+        std::uint64_t before;
+        std::uint64_t count;
+        std::int64_t whenNs;
+    };
+    HandOver lastHandOver() const; // a consistent read of the three
 };
 
 } // namespace sonavel::engine
