@@ -380,6 +380,8 @@ def make_song(rng, style, tuning_cents):
             # Two halves of the section a few cents either side of the tuning.
             spread = rng.uniform(4, 9)
             detune = fine_tune_value(tuning_cents + spread) - value
+            # Both halves play the same line, as a section does in unison.
+            line_seed = rng.random() if part != "detuned" else None
             for offset, ch in ((detune, chan), (-detune, chan + 1)):
                 program(track, ch, prog)
                 set_fine_tune(track, ch, value + offset)
@@ -387,7 +389,7 @@ def make_song(rng, style, tuning_cents):
                 if part == "detuned":
                     comp(track, ch, rng, key, bars, beat, progression, 1, 70, "block")
                 else:
-                    melody(track, ch, random.Random(rng.random() if ch == chan else 0), key, bars, beat, 1, 85)
+                    melody(track, ch, random.Random(line_seed), key, bars, beat, 1, 85)
             chan += 2
             continue
         program(track, chan, prog)
