@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -210,16 +211,26 @@ ConvertBatchSummary ConvertBatch::run(const std::vector<ConvertJob>& jobs, const
     Shared shared(jobs, options, out, err);
     const unsigned count = std::max(
         1u, std::min<unsigned>(options.jobs, static_cast<unsigned>(std::max<std::size_t>(1, jobs.size()))));
-    std::atomic<unsigned> running{count};
+    // The workers' count is watched under a lock so that the wait below ends the moment the
+    // last one is done, not at the next tick of the progress bar.
+    std::mutex runningMutex;
+    std::condition_variable finished;
+    unsigned running = count;
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < count; ++i)
         threads.emplace_back([&] {
             worker(shared);
-            --running;
+            std::lock_guard lock(runningMutex);
+            if (--running == 0)
+                finished.notify_all();
         });
     bool cancelled = false;
-    while (running.load() > 0) {
-        std::this_thread::sleep_for(kTick);
+    for (;;) {
+        {
+            std::unique_lock lock(runningMutex);
+            if (finished.wait_for(lock, kTick, [&] { return running == 0; }))
+                break;
+        }
         if (StopSignals::raised() && !cancelled) {
             cancelled = true;
             for (auto& p : shared.progress)
