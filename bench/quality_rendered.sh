@@ -12,6 +12,10 @@
 #
 # Usage: bench/quality_rendered.sh [BUILD_DIR] [SECONDS] [SEMITONES...]
 #   (default: 24 s per song at -0.32, the 432 Hz target)
+# QUALITY_SYNTH_EFFECTS=off renders without the synthesiser's reverb and chorus. Their fixed
+# delay lines keep their resonances in place in the truth, which no shifter of the finished
+# mix can reproduce. (The truth also plays every sampled note faster or slower, its recorded
+# vibrato and loops included; a shifter that keeps time cannot do that either.)
 set -euo pipefail
 # shellcheck shell=bash
 build=$(cd "${1:-build}" && pwd)
@@ -42,7 +46,9 @@ mkdir -p "$SONAVEL_HOME"
 # The ten targets by their offset from A = 440: the real conversion runs where one matches.
 declare -A target_hz=([-0.06]=174 [0.48]=285 [0.17]=396 [0.07]=417 [-0.32]=432 [0.16]=528 [0.46]=639
     [0.02]=741 [0.44]=852 [-0.44]=963)
-render() { fluidsynth -ni -q -r 44100 -F "$2" "$font" "$1" >/dev/null 2>&1; }
+effects=()
+[[ ${QUALITY_SYNTH_EFFECTS:-on} == off ]] && effects=(-R 0 -C 0)
+render() { fluidsynth -ni -q "${effects[@]}" -r 44100 -F "$2" "$font" "$1" >/dev/null 2>&1; }
 # As the conversion does: 16-bit PCM to lame at 192 kbit/s, then decoded gaplessly.
 encode_decode() {
     sox -q "$1" -b 16 "$1.16.wav" 2>/dev/null
