@@ -59,12 +59,15 @@ void Channel::noteMixedThrough(std::int64_t end) {
     m_mixedThrough = end;
 }
 
-void Channel::fireHeardSyncs(double aheadSeconds) {
+bool Channel::fireHeardSyncs(double aheadSeconds) {
+    bool waiting = false;
     {
         std::lock_guard lock(m_mutex);
         queueHeardSyncsLocked(aheadSeconds);
+        waiting = heardSyncsWaitingLocked();
     }
     dispatchSyncs();
+    return waiting;
 }
 
 bool Channel::lastReadStarved() const {

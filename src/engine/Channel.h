@@ -43,8 +43,9 @@ public:
     // Calls the syncs queued by a *Locked operation (e.g. setPositionLocked).
     void runPendingSyncs();
     // Between mixing steps, on the mixing thread: fires the syncs waiting for output that is
-    // now heard, the output being `aheadSeconds` ahead of what is heard.
-    void fireHeardSyncs(double aheadSeconds);
+    // now heard, the output being `aheadSeconds` ahead of what is heard. True while others
+    // still wait.
+    bool fireHeardSyncs(double aheadSeconds);
     // Whether the last read() returned fewer frames only because the source was not ready
     // (a file decoded ahead that fell behind the real-time mix), not because it ended.
     bool lastReadStarved() const;
@@ -114,8 +115,10 @@ protected:
     void markStarved() { m_starved = true; }
     // Runs the queued syncs of channels this one pulls (after this one's lock is released).
     virtual void runNestedSyncs() {}
-    // Under mutex(): queues the syncs of events heard by now (kinds that keep such syncs).
+    // Under mutex(): queues the syncs of events heard by now (kinds that keep such syncs), and
+    // whether any are still waiting for their event to be heard.
     virtual void queueHeardSyncsLocked(double aheadSeconds) { (void)aheadSeconds; }
+    virtual bool heardSyncsWaitingLocked() const { return false; }
     virtual bool seekSource(std::int64_t frame) = 0;
 
     // For kinds with syncs on their own events (MIDI streams), under mutex(): queues every sync

@@ -66,6 +66,7 @@ private:
     // output being `aheadSeconds` ahead of the ear.
     void queueHeard(bool all, double aheadSeconds);
     void queueHeardSyncsLocked(double aheadSeconds) override { queueHeard(false, aheadSeconds); }
+    bool heardSyncsWaitingLocked() const override { return m_heardFirst < m_heard.size(); }
 
     // A point of the frame -> tick map, from which ticks advance linearly until the next.
     struct Anchor {

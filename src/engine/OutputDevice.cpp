@@ -179,8 +179,12 @@ void OutputDevice::run() {
             }
         }
         if (m_ring.size() / 2 >= kTargetFrames) {
-            fireHeardSyncs();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Enough is queued: wait for the device to take more. While a channel has syncs
+            // waiting to be heard (lyrics), look every 2 ms so that each fires within a few ms
+            // of its event; otherwise every 8 ms (the queue holds 58 ms), which wakes the
+            // thread a quarter as often.
+            const bool syncsWaiting = fireHeardSyncs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(syncsWaiting ? 2 : 8));
             continue;
         }
         // A group seek holds the step lock for a moment: never wait for it, mix a little later.
@@ -219,14 +223,16 @@ double OutputDevice::framesAheadOfEar(std::int64_t through) const {
     return std::max(0.0, mixed - heard);
 }
 
-void OutputDevice::fireHeardSyncs() {
+bool OutputDevice::fireHeardSyncs() {
     const MixingScope mixing(true);
     t_queuedSeconds = framesAheadOfEar() / m_freq;
     m_channels.clear();
     m_snapshot(m_channels);
+    bool waiting = false;
     for (const auto& ch : m_channels)
-        ch->fireHeardSyncs(t_queuedSeconds);
+        waiting = ch->fireHeardSyncs(t_queuedSeconds) || waiting;
     m_channels.clear();
+    return waiting;
 }
 
 // Adds one block of the channel to the mix: at the device rate, with its volume ramp, its

@@ -72,7 +72,8 @@ private:
     void run();
     void mixBlock();
     // Between mixing steps: lets the channels fire the syncs of what has been heard since.
-    void fireHeardSyncs();
+    // True while some channel still has syncs waiting to be heard.
+    bool fireHeardSyncs();
     void mixChannel(const std::shared_ptr<Channel>& ch);
     // Adds to `jumps` each output frame where the channel's position jumped (a seek, a restart).
     std::size_t pullResampled(Channel& ch, float* out, std::size_t frames, std::vector<std::size_t>& jumps);
