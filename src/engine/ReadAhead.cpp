@@ -6,6 +6,10 @@
 
 namespace sonavel::engine {
 
+namespace {
+constexpr auto kFullLook = std::chrono::milliseconds(40); // how often a full reader looks for room
+} // namespace
+
 ReadAhead::ReadAhead(SNDFILE* file, const std::string& path, std::uint32_t chans, std::int64_t startFrame)
     : m_file(file), m_chans(chans), m_ring(kRingFrames * chans + kHeader), m_start(kStartFrames * chans),
       m_seekFront(kPieceFrames * chans), m_prepared(kPieceFrames * chans) {
@@ -146,18 +150,18 @@ void ReadAhead::run() {
                 const float header[kHeader] = {generationTag(current), 0.0f, 1.0f};
                 while (m_ring.space() < kHeader && !m_stop && m_generation.load() == current) {
                     std::unique_lock lock(m_wakeMutex);
-                    m_wake.wait_for(lock, std::chrono::milliseconds(10));
+                    m_wake.wait_for(lock, kFullLook);
                 }
                 m_ring.write(header, kHeader);
                 continue;
             }
         }
         if (ended || m_ring.space() < kHeader + kPieceFrames * m_chans) {
-            // Room appears as the mix reads, without telling anyone: look every 10 ms (the ring
-            // holds ~0.7 s, a piece ~0.1 s). A seek wakes the reader at once.
+            // Room appears as the mix reads, without telling anyone: look every 40 ms (the ring
+            // holds ~0.7 s, a piece ~0.1 s, so over half a second is still queued when a piece
+            // is decoded). A seek wakes the reader at once.
             std::unique_lock lock(m_wakeMutex);
-            m_wake.wait_for(lock, std::chrono::milliseconds(10),
-                            [&] { return m_stop || m_generation.load() != current; });
+            m_wake.wait_for(lock, kFullLook, [&] { return m_stop || m_generation.load() != current; });
             continue;
         }
         const std::size_t got = decode(m_file, piece.data() + kHeader, kPieceFrames, m_chans);
