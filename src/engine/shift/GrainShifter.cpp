@@ -1,5 +1,6 @@
 #include "engine/shift/GrainShifter.h"
 #include "engine/shift/ShiftClones.h"
+#include "engine/shift/SplitChannels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,13 +64,7 @@ void GrainShifter::prime(const float* interleaved, std::size_t frames) {
 }
 
 void GrainShifter::put(const float* interleaved, std::size_t frames) {
-    for (std::uint32_t c = 0; c < m_chans; ++c) {
-        auto& channel = m_in[c];
-        const std::size_t at = channel.size();
-        channel.resize(at + frames);
-        for (std::size_t i = 0; i < frames; ++i)
-            channel[at + i] = interleaved[i * m_chans + c];
-    }
+    appendSplit(m_in, interleaved, frames);
     const std::size_t at = m_mix.size();
     m_mix.resize(at + frames);
     const float scale = 1.0f / static_cast<float>(m_chans);

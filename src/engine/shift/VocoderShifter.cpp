@@ -2,6 +2,7 @@
 
 #include "engine/FftwPlanner.h"
 #include "engine/shift/ShiftClones.h"
+#include "engine/shift/SplitChannels.h"
 
 #include <fftw3.h>
 
@@ -122,13 +123,7 @@ void VocoderShifter::prime(const float* interleaved, std::size_t frames) {
 }
 
 void VocoderShifter::put(const float* interleaved, std::size_t frames) {
-    for (std::uint32_t c = 0; c < m_chans; ++c) {
-        auto& channel = m_in[c];
-        const std::size_t at = channel.size();
-        channel.resize(at + frames);
-        for (std::size_t i = 0; i < frames; ++i)
-            channel[at + i] = interleaved[i * m_chans + c];
-    }
+    appendSplit(m_in, interleaved, frames);
     if (!m_primed && m_inEnd < kStartFade) {
         // A start out of silence that is not primed may jump mid-wave (a seek): a jump the
         // transform would ring on. A fade over the first frames keeps it a clean rise.
