@@ -108,10 +108,15 @@ const std::vector<SpectralPeak>& FramePeakFinder::find(const float* frame) {
         const double here = reassignedBin(k);
         const std::size_t neighbour = m_magnitude[k + 1] > m_magnitude[k - 1] ? k + 1 : k - 1;
         const double there = reassignedBin(neighbour);
-        if (std::abs(here - there) > kConsistentBins || std::abs(here - static_cast<double>(k)) > 0.6) {
+        if (std::abs(here - static_cast<double>(k)) > 0.6) { // reassigned out of its bin: not a partial
             continue;
         }
-        m_peaks.push_back({0.5 * (here + there) * binHz, m});
+        if (std::abs(here - there) > kConsistentBins) {
+            // Still a partial that sounds, though its frequency is only roughly known.
+            m_peaks.push_back({here * binHz, m, false});
+            continue;
+        }
+        m_peaks.push_back({0.5 * (here + there) * binHz, m, true});
     }
     return m_peaks;
 }

@@ -8,10 +8,11 @@
 
 namespace sonavel::core {
 
-// Finds the steady partials of one mono frame for the precise tuning reading: Hann-windowed
-// magnitude peaks whose frequencies are refined by spectral reassignment, keeping only peaks
-// that reassign consistently from neighbouring bins (a lone steady sinusoid does; noise, drum
-// hits and partials that collide do not). Owns its FFTW buffers; one thread at a time.
+// Finds the partials of one mono frame for the precise tuning reading: Hann-windowed magnitude
+// peaks whose frequencies are refined by spectral reassignment. Peaks that reassign
+// consistently from neighbouring bins are marked steady (a lone steady sinusoid does; noise,
+// drum hits and partials that collide or beat do not). Owns its FFTW buffers; one thread at a
+// time.
 class FramePeakFinder {
 public:
     // `frameSize` samples per frame (a power of two) at `sampleRate` Hz. Peaks are looked for
@@ -23,8 +24,8 @@ public:
 
     std::size_t frameSize() const { return m_size; }
 
-    // The steady partials of `frame` (frameSize() samples, unwindowed), in rising frequency.
-    // Silence and peaks far below the frame's strongest one give none.
+    // The partials of `frame` (frameSize() samples, unwindowed), in rising frequency, steady
+    // or not. Silence and peaks far below the frame's strongest one give none.
     const std::vector<SpectralPeak>& find(const float* frame);
 
 private:

@@ -14,8 +14,10 @@ constexpr double kSharpTolerance = 0.02;
 constexpr double kStretchPerSquare = 0.0008;
 constexpr double kStretchedUpTo = 8.0;
 constexpr double kLargestRatio = 16.0;
-// A lower partial this much weaker than the upper one is not taken as its fundamental.
+// A lower partial this much weaker than the upper one is not taken as its fundamental. An
+// unsteady one must be stronger: drum hits leave faint unsteady peaks all over a frame.
 constexpr double kWeakestFundamental = 0.01;
+constexpr double kWeakestUnsteadyFundamental = 0.3;
 
 bool nearOvertoneRatio(double ratio) {
     if (ratio < 1.45 || ratio > kLargestRatio * (1.0 + kSharpTolerance)) {
@@ -45,9 +47,13 @@ std::vector<SpectralPeak> fundamentalPartials(const std::vector<SpectralPeak>& p
     std::vector<SpectralPeak> kept;
     kept.reserve(partials.size());
     for (std::size_t j = 0; j < partials.size(); ++j) {
+        if (!partials[j].steady) {
+            continue;
+        }
         bool overtone = false;
         for (std::size_t i = 0; i < j && !overtone; ++i) {
-            overtone = partials[i].magnitude >= kWeakestFundamental * partials[j].magnitude &&
+            const double weakest = partials[i].steady ? kWeakestFundamental : kWeakestUnsteadyFundamental;
+            overtone = partials[i].magnitude >= weakest * partials[j].magnitude &&
                        nearOvertoneRatio(partials[j].frequency / partials[i].frequency);
         }
         if (!overtone) {

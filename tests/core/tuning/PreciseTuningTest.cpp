@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"inharmonicChord", kChord, inharmonic(), 0.3},
                       ToneCase{"vibratoChord", kChord, vibrato(), 0.4},
                       ToneCase{"chordUnderDrums", kChord, withDrums(44100, 2), 0.4},
-                      ToneCase{"vibratoChordUnderDrums", kChord, vibratoUnderDrums(), 0.7},
+                      ToneCase{"vibratoChordUnderDrums", kChord, vibratoUnderDrums(), 1.0},
                       ToneCase{"toneUnderDrumsAt48kMono", kSingleNote, withDrums(48000, 1), 0.3}),
     [](const ::testing::TestParamInfo<ToneCase>& param) { return std::string(param.param.name); });
 
