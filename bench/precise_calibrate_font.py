@@ -15,7 +15,7 @@ apart, whose tallest line is not the pitch heard.
 
 Usage: precise_calibrate_font.py FONT OUT.tsv NOTE_PITCH_TOOL WORK_DIR PROGRAM[,PROGRAM...] LOW_KEY HIGH_KEY
 Writes OUT.tsv: program, key, cents of the fundamental's energy centre from equal temperament
-over each length class's window (precise_make_songs.LENGTH_CLASSES), of its tallest line, its
+over each window from just after the attack (precise_make_songs.WINDOWS), of its tallest line, its
 level in dB below the strongest of the first three partials, and the second and third partial's
 cents (divided down to the fundamental). Keys the instrument does not sound are left out.
 
@@ -32,18 +32,19 @@ import math
 import os
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import precise_make_songs as songs  # noqa: E402
 
-# A note is measured from just after its attack over each length class's window (a piano
-# sample's pitch drifts by a cent or two as it decays); its partials over the second class's.
+# A note is measured from just after its attack over each window (a piano sample's pitch drifts
+# by a cent or two as it decays); its tallest line and partials over the first 0.8 s.
 NOTE_SECONDS = 6.2
 GAP_SECONDS = 1.0
 MEASURE_FROM = 0.05
-WINDOWS = [window for _, window in songs.LENGTH_CLASSES]
-MEASURE_SECONDS = WINDOWS[1]
-# The check plays notes of the second class.
+WINDOWS = songs.WINDOWS
+MEASURE_SECONDS = 0.8
+# The check plays notes this long.
 CHECK_NOTE_SECONDS = 1.0
 RATE = 44100
 
@@ -129,9 +130,10 @@ def summary(calibration_path):
     table = {}
     for line in open(calibration_path):
         fields = line.split("\t")
-        table.setdefault(int(fields[0]), []).append((float(fields[3]), int(fields[1])))
+        over_measure = float(fields[2 + WINDOWS.index(MEASURE_SECONDS)])
+        table.setdefault(int(fields[0]), []).append((over_measure, int(fields[1])))
     print("  the font's offsets at A4 = 440 (cents of each key's fundamental over a note's first"
-          f" {WINDOWS[1]} s): program, lowest, median, highest, keys")
+          f" {MEASURE_SECONDS} s): program, lowest, median, highest, keys")
     for program, values in sorted(table.items()):
         values.sort()
         low, high = values[0], values[-1]
@@ -149,31 +151,37 @@ def main():
     font, out_path, tool, work = sys.argv[1:5]
     programs = [int(p) for p in sys.argv[5].split(",")]
     keys = list(range(int(sys.argv[6]), int(sys.argv[7]) + 1))
-    rows = []
-    for program in programs:
-        midi_path = os.path.join(work, f"calibrate{program:03d}.mid")
-        wav_path = os.path.join(work, f"calibrate{program:03d}.wav")
-        with open(midi_path, "wb") as f:
-            f.write(single_notes_midi(program, keys))
-        render(font, midi_path, wav_path)
-        others = " ".join(str(w) for w in WINDOWS)
-        segments = "".join(
-            f"{i * (NOTE_SECONDS + GAP_SECONDS) + MEASURE_FROM} {MEASURE_SECONDS} {note_hz(key)} {others}\n"
-            for i, key in enumerate(keys))
-        result = subprocess.run([tool, wav_path], input=segments, capture_output=True, text=True, check=True)
-        for key, line in zip(keys, result.stdout.splitlines()):
-            if line == "none":
-                continue
-            h1, level, h2, h3, _, *centres = (float(v) for v in line.split("\t"))
-            if min(centres) <= 0:
-                continue
-            rows.append(f"{program}\t{key}\t" + "\t".join(f"{cents(c, key):.4f}" for c in centres) +
-                        f"\t{cents(h1, key):.4f}\t{level:.1f}\t{cents(h2, key):.4f}\t{cents(h3, key):.4f}\n")
-        os.remove(wav_path)
-        os.remove(midi_path)
+    # One program per core: rendering and measuring a program's notes takes a minute or more.
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+        rows = pool.map(lambda program: calibrate_program(font, tool, work, program, keys), programs)
     with open(out_path, "w") as f:
-        f.write("".join(rows))
+        f.write("".join("".join(r) for r in rows))
 
+
+def calibrate_program(font, tool, work, program, keys):
+    """The calibration rows of one program's keys."""
+    midi_path = os.path.join(work, f"calibrate{program:03d}.mid")
+    wav_path = os.path.join(work, f"calibrate{program:03d}.wav")
+    with open(midi_path, "wb") as f:
+        f.write(single_notes_midi(program, keys))
+    render(font, midi_path, wav_path)
+    others = " ".join(str(w) for w in WINDOWS)
+    segments = "".join(
+        f"{i * (NOTE_SECONDS + GAP_SECONDS) + MEASURE_FROM} {MEASURE_SECONDS} {note_hz(key)} {others}\n"
+        for i, key in enumerate(keys))
+    result = subprocess.run([tool, wav_path], input=segments, capture_output=True, text=True, check=True)
+    rows = []
+    for key, line in zip(keys, result.stdout.splitlines()):
+        if line == "none":
+            continue
+        h1, level, h2, h3, _, *centres = (float(v) for v in line.split("\t"))
+        if min(centres) <= 0:
+            continue
+        rows.append(f"{program}\t{key}\t" + "\t".join(f"{cents(c, key):.4f}" for c in centres) +
+                    f"\t{cents(h1, key):.4f}\t{level:.1f}\t{cents(h2, key):.4f}\t{cents(h3, key):.4f}\n")
+    os.remove(wav_path)
+    os.remove(midi_path)
+    return rows
 
 if __name__ == "__main__":
     main()

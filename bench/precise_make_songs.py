@@ -79,36 +79,46 @@ def program(track, chan, number):
 
 
 # A sampled note's pitch drifts a little as it sounds (a piano's by a cent or two over its
-# first seconds), so a note sounds at the pitch of the part of it that is heard: the font is
-# measured over the first `window` seconds for notes up to `longest` seconds long.
-LENGTH_CLASSES = [(0.45, 0.3), (1.2, 0.8), (4.0, 2.0), (math.inf, 6.0)]
+# first second, a distortion guitar's further), so a note sounds at the pitch of the part of it
+# that is heard: the font is measured from just after the attack over each of these windows
+# (seconds), and a note of any length takes the offset over its own length, read between them.
+WINDOWS = [0.1, 0.15, 0.2, 0.3, 0.4, 0.5, 0.65, 0.8, 1.0, 1.3, 1.6, 2.0, 3.0, 6.0]
 
 
-def length_class(seconds):
-    return next(i for i, (longest, _) in enumerate(LENGTH_CLASSES) if seconds <= longest)
+def offset_over(offsets, seconds):
+    """The key's offset (cents, one per window) for a note heard `seconds` long: linear in the
+    logarithm of the length between the two nearest windows, the first or last outside them."""
+    seconds = min(max(seconds, WINDOWS[0]), WINDOWS[-1])
+    upper = next(i for i, w in enumerate(WINDOWS) if w >= seconds)
+    if upper == 0 or WINDOWS[upper] == seconds:
+        return offsets[upper]
+    lower = upper - 1
+    t = math.log(seconds / WINDOWS[lower]) / math.log(WINDOWS[upper] / WINDOWS[lower])
+    return offsets[lower] + t * (offsets[upper] - offsets[lower])
 
 
 def read_calibration(path):
-    """{program: {key: [cents the key sounds above equal temperament at A4 = 440, per length class]}}"""
+    """{program: {key: [cents the key sounds above equal temperament at A4 = 440, per window]}}"""
     table = {}
     for line in open(path):
         fields = line.rstrip("\n").split("\t")
-        table.setdefault(int(fields[0]), {})[int(fields[1])] = [
-            float(v) for v in fields[2:2 + len(LENGTH_CLASSES)]]
+        if len(fields) != 2 + len(WINDOWS) + 4:
+            sys.exit(f"{path} was measured over other windows: delete it to measure the font again")
+        table.setdefault(int(fields[0]), {})[int(fields[1])] = [float(v) for v in fields[2:2 + len(WINDOWS)]]
     return table
 
 
 def split_by_length(track, channels):
-    """Moves each pitched channel's notes onto one channel per length class (each its own key
+    """Moves each pitched channel's notes onto one channel per note length (each its own key
     tuning later), copying the channel's settings. Returns the new track and
-    {channel: (program, cents, vibrato?, length class)}."""
+    {channel: (program, cents, vibrato?, note length in seconds)}."""
     seconds_per_tick = 0.5 / TICKS
     for _, _, data in track.events:
         if data[:3] == bytes([0xFF, 0x51, 3]):
             seconds_per_tick = int.from_bytes(data[3:6], "big") / 1e6 / TICKS
     ordered = sorted(track.events, key=lambda e: (e[0], e[1]))
     open_notes = {}
-    length_of = {}  # index of a note-on in `ordered` -> its class
+    length_of = {}  # index of a note-on in `ordered` -> its length in ticks
     off_of = {}  # index of a note-off -> index of its note-on
     for i, (tick, _, data) in enumerate(ordered):
         kind, chan = data[0] & 0xF0, data[0] & 0x0F
@@ -118,18 +128,18 @@ def split_by_length(track, channels):
             open_notes.setdefault((chan, data[1]), []).append((i, tick))
         elif open_notes.get((chan, data[1])):
             on, start = open_notes[(chan, data[1])].pop(0)
-            length_of[on] = length_class((tick - start) * seconds_per_tick)
+            length_of[on] = tick - start
             off_of[i] = on
-    wanted = sorted({(ordered[i][2][0] & 0x0F, cls) for i, cls in length_of.items()})
+    wanted = sorted({(ordered[i][2][0] & 0x0F, length) for i, length in length_of.items()})
     free = [c for c in range(16) if c != 9]
     new_channel = {}
-    for chan, cls in wanted:
+    for chan, length in wanted:
         if free:
-            new_channel[(chan, cls)] = free.pop(0)
-    for chan, cls in wanted:  # out of channels: the nearest class of the same channel
-        if (chan, cls) not in new_channel:
-            nearest = min((c for (ch, c) in new_channel if ch == chan), key=lambda c: abs(c - cls))
-            new_channel[(chan, cls)] = new_channel[(chan, nearest)]
+            new_channel[(chan, length)] = free.pop(0)
+    for chan, length in wanted:  # out of channels: the nearest length of the same channel
+        if (chan, length) not in new_channel:
+            nearest = min((c for (ch, c) in new_channel if ch == chan), key=lambda c: abs(c - length))
+            new_channel[(chan, length)] = new_channel[(chan, nearest)]
     out = Track()
     for i, (tick, order, data) in enumerate(ordered):
         chan = data[0] & 0x0F
@@ -142,8 +152,8 @@ def split_by_length(track, channels):
             for target in sorted({new_channel[k] for k in new_channel if k[0] == chan}):
                 out.add(tick, [data[0] & 0xF0 | target] + list(data[1:]), order)
     moved = {}
-    for (chan, cls), target in new_channel.items():
-        moved.setdefault(target, channels[chan] + (cls,))
+    for (chan, length), target in new_channel.items():
+        moved.setdefault(target, channels[chan] + (length * seconds_per_tick,))
     return out, moved
 
 
@@ -196,9 +206,10 @@ def stems(track, channels, calibration):
         if note is None or note in placement:
             continue
         chan, key = note
-        prog, cents, vibrato, cls = channels[chan]
+        prog, cents, vibrato, seconds = channels[chan]
         offsets = calibration.get(prog, {}).get(key)
-        wanted = cents - (offsets[cls] if offsets else 0.0) + (VIBRATO_FLAT_CENTS if vibrato else 0.0)
+        offset = offset_over(offsets, seconds) if offsets else 0.0
+        wanted = cents - offset + (VIBRATO_FLAT_CENTS if vibrato else 0.0)
         remainder = wanted - round(wanted)
         stem = min(range(len(STEM_SHIFTS)), key=lambda i: abs(STEM_SHIFTS[i] - remainder))
         placement[note] = (stem, round(wanted - STEM_SHIFTS[stem]))

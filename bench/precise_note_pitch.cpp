@@ -23,6 +23,8 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCentroidHalfCents = 20.0;
+// Short of the second partial's main lobe, however short the segment.
+constexpr double kWidestCentroidCents = 300.0;
 
 // Magnitude of the windowed segment's spectrum at `hz` (Goertzel recurrence, any frequency).
 double magnitudeAt(const std::vector<double>& x, double rate, double hz) {
@@ -85,11 +87,17 @@ Peak peakNear(const std::vector<double>& x, double rate, double expected) {
 // Power-weighted mean frequency of the spectrum within +-`halfCents` of `centre`, re-centred on
 // itself until it settles: for a note whose fundamental is a cluster (a piano's unison strings,
 // a sample's two channels a little apart) the centre of its energy rather than its tallest line.
+// A short segment cannot resolve the cluster: there the span widens to the window's main lobe
+// (four bins), whose centre is the frequency the segment holds.
 double centroidNear(const std::vector<double>& x, double rate, double centre, double halfCents) {
+    const double lobeHz = 4.0 * rate / static_cast<double>(x.size());
+    const double lobeCents = 1200.0 * std::log2(1.0 + lobeHz / centre);
+    halfCents = std::clamp(lobeCents, halfCents, kWidestCentroidCents);
+    const double step = halfCents / 80.0;
     for (int round = 0; round < 4; ++round) {
         double sum = 0.0;
         double weight = 0.0;
-        for (double cents = -halfCents; cents <= halfCents; cents += 0.25) {
+        for (double cents = -halfCents; cents <= halfCents; cents += step) {
             const double hz = centre * std::exp2(cents / 1200.0);
             const double m = magnitudeAt(x, rate, hz);
             sum += m * m * hz;
