@@ -17,7 +17,8 @@ Usage: precise_calibrate_font.py FONT OUT.tsv NOTE_PITCH_TOOL WORK_DIR PROGRAM[,
 Writes OUT.tsv: program, key, cents of the fundamental's energy centre from equal temperament
 over each window from just after the attack (precise_make_songs.WINDOWS), of its tallest line, its
 level in dB below the strongest of the first three partials, and the second and third partial's
-cents (divided down to the fundamental). Keys the instrument does not sound are left out.
+cents (divided down to the fundamental). Keys the instrument does not sound, or whose fundamental
+is buried (far from both partials), are left out.
 
        precise_calibrate_font.py --summary CALIBRATION.tsv
 prints each program's spread of offsets.
@@ -158,6 +159,16 @@ def main():
         f.write("".join("".join(r) for r in rows))
 
 
+# A fundamental this far from both its second and third partials (divided down) is something
+# else: a distorted guitar's low notes bury theirs under intermodulation. Such keys are left out;
+# a piano's stretched treble stays well within it.
+FARTHEST_FROM_PARTIALS_CENTS = 25.0
+
+
+def fundamental_agrees(key, centre, h2, h3):
+    return min(abs(cents(centre, key) - cents(h, key)) for h in (h2, h3)) <= FARTHEST_FROM_PARTIALS_CENTS
+
+
 def calibrate_program(font, tool, work, program, keys):
     """The calibration rows of one program's keys."""
     midi_path = os.path.join(work, f"calibrate{program:03d}.mid")
@@ -175,7 +186,7 @@ def calibrate_program(font, tool, work, program, keys):
         if line == "none":
             continue
         h1, level, h2, h3, _, *centres = (float(v) for v in line.split("\t"))
-        if min(centres) <= 0:
+        if min(centres) <= 0 or not fundamental_agrees(key, centres[WINDOWS.index(MEASURE_SECONDS)], h2, h3):
             continue
         rows.append(f"{program}\t{key}\t" + "\t".join(f"{cents(c, key):.4f}" for c in centres) +
                     f"\t{cents(h1, key):.4f}\t{level:.1f}\t{cents(h2, key):.4f}\t{cents(h3, key):.4f}\n")
