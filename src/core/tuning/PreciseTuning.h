@@ -20,8 +20,8 @@ struct PreciseTuningReading {
 // The accurate tuning estimator, independent of the candidate search that gives the window's
 // verdict: overlapping long frames of the mono mix, their partials (reassigned peak
 // frequencies), of those the steady note fundamentals, and their offsets from the 440 grid
-// gathered on a circle. Samples arrive in pieces of any size (it keeps only one frame of them); the
-// owner feeds it on one thread and then asks for the reading.
+// gathered on a circle. Samples arrive in pieces of any size (it keeps only one frame of
+// them); the owner feeds it on one thread and then asks for the reading.
 class PreciseTuning {
 public:
     explicit PreciseTuning(double sampleRate);

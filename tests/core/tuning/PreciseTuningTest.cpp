@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace sonavel::core {
 namespace {
@@ -140,18 +141,22 @@ TEST(PreciseTuning, ADroneOnLowCReadsItsTuning) {
     }
 }
 
-// A detuned ensemble: the same chord twice, 6 cents either side of the tuning. It reads near
-// the centre, not on one of the halves.
+// A detuned ensemble: the same chord twice, a few cents either side of the tuning. It reads near
+// the centre, not on one of the halves. The halves' fundamentals beat, so their steady third
+// partials (2 cents sharp) must not vote in their place: at 8 cents that read 4 cents off.
 TEST(PreciseTuning, ADetunedEnsembleReadsNearItsCentre) {
     ToneOptions options;
     options.seconds = 6.0;
     const std::vector<int> chord = {-24, -20, -17, -12, -5, 0, 4, 7};
-    for (const double a4 : {424.0, 432.0, 436.7, 440.0}) {
-        const auto reading = readTuning(mixed(harmonicNotes(a4 * std::exp2(6.0 / 1200.0), chord, options),
-                                              harmonicNotes(a4 * std::exp2(-6.0 / 1200.0), chord, options)));
-        ASSERT_TRUE(reading.has_value()) << a4;
-        EXPECT_LE(circularCents(reading->centsFrom440, foldedCentsFrom440(a4)), 1.0)
-            << a4 << " read as " << reading->a4;
+    for (const auto& [spread, tolerance] : {std::pair{6.0, 1.0}, std::pair{8.0, 1.2}}) {
+        for (const double a4 : {424.0, 432.0, 436.7, 440.0}) {
+            const auto reading =
+                readTuning(mixed(harmonicNotes(a4 * std::exp2(spread / 1200.0), chord, options),
+                                 harmonicNotes(a4 * std::exp2(-spread / 1200.0), chord, options)));
+            ASSERT_TRUE(reading.has_value()) << a4;
+            EXPECT_LE(circularCents(reading->centsFrom440, foldedCentsFrom440(a4)), tolerance)
+                << "+-" << spread << " c round " << a4 << " read as " << reading->a4;
+        }
     }
 }
 
