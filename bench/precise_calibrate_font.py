@@ -9,9 +9,10 @@ a rendered song sounds at. For every program and key asked for, one sustained no
 is read from the spectrum of its first part, as long as the notes it stands for are heard
 (precise_note_pitch).
 
-The fundamental's pitch is taken as its energy centre (power-weighted within 20 cents): a
-piano's unison strings and a sample's two channels make a cluster of lines a cent or two
-apart, whose tallest line is not the pitch heard.
+The fundamental's pitch is taken as its energy centre (power-weighted within 20 cents, or
+within the window's main lobe over a window too short to resolve that): a piano's unison
+strings and a sample's two channels make a cluster of lines a cent or two apart, whose tallest
+line is not the pitch heard.
 
 Usage: precise_calibrate_font.py FONT OUT.tsv NOTE_PITCH_TOOL WORK_DIR PROGRAM[,PROGRAM...] LOW_KEY HIGH_KEY
 Writes OUT.tsv: program, key, cents of the fundamental's energy centre from equal temperament

@@ -90,7 +90,7 @@ def offset_over(offsets, seconds):
     logarithm of the length between the two nearest windows, the first or last outside them."""
     seconds = min(max(seconds, WINDOWS[0]), WINDOWS[-1])
     upper = next(i for i, w in enumerate(WINDOWS) if w >= seconds)
-    if upper == 0 or WINDOWS[upper] == seconds:
+    if WINDOWS[upper] == seconds:
         return offsets[upper]
     lower = upper - 1
     t = math.log(seconds / WINDOWS[lower]) / math.log(WINDOWS[upper] / WINDOWS[lower])

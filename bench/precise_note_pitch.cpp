@@ -7,8 +7,8 @@
 //   SEGMENTS: one "start_seconds length_seconds expected_hz [other_length_seconds...]" per line.
 // Prints per segment: fundamental Hz (spectrum peak), its level in dB below the strongest of the
 // three, the second partial / 2, the third / 3, and the fundamental's energy centre (Hz, power-weighted
-// within 20 cents), then that centre over each other length from the same start, or "none"
-// when the segment holds no such note.
+// within 20 cents, or within the window's main lobe where that is wider), then that centre over
+// each other length from the same start, or "none" when the segment holds no such note.
 
 #include <sndfile.h>
 
