@@ -129,11 +129,9 @@ def check(font, calibration_path, tool, work, a4):
 
 
 def summary(calibration_path):
-    table = {}
-    for line in open(calibration_path):
-        fields = line.split("\t")
-        over_measure = float(fields[2 + WINDOWS.index(MEASURE_SECONDS)])
-        table.setdefault(int(fields[0]), []).append((over_measure, int(fields[1])))
+    window = WINDOWS.index(MEASURE_SECONDS)
+    table = {program: [(offsets[window], key) for key, offsets in keys.items()]
+             for program, keys in songs.read_calibration(calibration_path).items()}
     print("  the font's offsets at A4 = 440 (cents of each key's fundamental over a note's first"
           f" {MEASURE_SECONDS} s): program, lowest, median, highest, keys")
     for program, values in sorted(table.items()):
